@@ -1,0 +1,171 @@
+#include "core/controller.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace tavrin {
+
+namespace {
+// Large enough for any classroom program, small enough that records × 5 bytes
+// never overflows a word.
+constexpr Word kMaxRecords = 1 << 24;
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+Controller::Controller(Word memorySize)
+    : state_(std::clamp<Word>(memorySize, 0, kMaxRecords)),
+      isa_(state_),
+      io_(state_, *this),
+      interrupts_(state_),
+      memorySize_(std::clamp<Word>(memorySize, 0, kMaxRecords)) {
+    Reset();
+}
+
+Controller::~Controller() {
+    Stop();
+    JoinWorker();
+}
+
+Word Controller::Reset() {
+    state_.result.Set(0);
+    state_.wp.Set(0);
+    state_.il.Set(0);
+    state_.akku.Set(0);
+    state_.cp.Set(0);
+    state_.bp.Set(memorySize_ - 1);
+    state_.sp.Set(state_.bp.Get());
+    io_.SelectPort(ports::kUser);
+    interrupts_.Reset();
+    state_.fault = Fault{};
+    lastHalt_ = HaltReason::None;
+    steps_ = 0;
+    return 0;
+}
+
+Word Controller::Clear() {
+    Reset();
+    state_.memory.Clear();
+    return 0;
+}
+
+Word Controller::WriteInstruction(Word opcode, Word operand) {
+    const Word wp = state_.wp.Get();
+    if (!state_.memory.Contains(wp)) return kWriteRefused;
+    state_.memory.Write(wp, Instruction::Make(static_cast<std::uint8_t>(opcode & 0xFF), operand));
+    state_.wp.Inc();
+    return 0;
+}
+
+Word Controller::Run() {
+    if (running_.load() != 0) return 0;
+    if (workerAlive_.load()) return 0;  // the previous worker is still ending
+    JoinWorker();
+    running_.store(1);
+    stopRequested_.store(0);
+    workerAlive_.store(true);
+    try {
+        thread_ = std::thread([this] { RunThread(); });
+    } catch (const std::system_error& error) {
+        workerAlive_.store(false);
+        running_.store(0);
+        runError_ = std::string("cannot start the worker thread: ") + error.what();
+        return kRunFailed;
+    }
+    runError_.clear();
+    return 0;
+}
+
+Word Controller::Stop() {
+    {
+        // Taking the mutex orders the flag before a sleeper's check, so a
+        // delay that is just starting cannot miss the wake-up.
+        std::lock_guard lock(sleepMutex_);
+        stopRequested_.store(1);
+    }
+    sleepWake_.notify_all();
+    return 0;
+}
+
+Word Controller::SetIoCallbacks(OutCallback output, InCallback input) {
+    return io_.SetCallbacks(std::move(output), std::move(input));
+}
+
+Word Controller::GetRegister(std::string_view name) const {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
+    if (lower == "akku") return state_.akku.Get();
+    if (lower == "result") return state_.result.Get();
+    if (lower == "sp") return state_.sp.Get();
+    if (lower == "cp") return state_.cp.Get();
+    if (lower == "bp") return state_.bp.Get();
+    return 0;
+}
+
+void Controller::RunHere() {
+    if (running_.load() != 0 || workerAlive_.load()) return;
+    JoinWorker();
+    running_.store(1);
+    stopRequested_.store(0);
+    workerAlive_.store(true);
+    RunThread();
+}
+
+void Controller::Wait() { JoinWorker(); }
+
+bool Controller::SleepUnlessStopped(std::chrono::milliseconds duration) {
+    std::unique_lock lock(sleepMutex_);
+    return !sleepWake_.wait_for(lock, duration, [this] { return stopRequested_.load() != 0; });
+}
+
+void Controller::JoinWorker() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void Controller::RunThread() {
+    lastHalt_ = (traceHook_ || stepLimit_ != 0) ? Loop<true>() : Loop<false>();
+    running_.store(0);
+    workerAlive_.store(false);
+}
+
+template <bool kObserved>
+HaltReason Controller::Loop() {
+    std::uint64_t steps = steps_;
+    HaltReason halt = HaltReason::Request;
+    for (;;) {
+        Word cp = 0;
+        Instruction fetched;
+        if constexpr (kObserved) {
+            cp = state_.cp.Get();
+            fetched = *state_.memory.RecordAt(cp);
+        }
+        if (Step() == 0) {
+            if (state_.fault) {
+                halt = HaltReason::Fault;
+                break;
+            }
+            ++steps;
+            if constexpr (kObserved) {
+                if (traceHook_) traceHook_({steps, cp, fetched.opcode, fetched.Operand(), state_});
+            }
+            halt = HaltReason::Stop;
+            break;
+        }
+        ++steps;
+        if constexpr (kObserved) {
+            if (traceHook_) traceHook_({steps, cp, fetched.opcode, fetched.Operand(), state_});
+        }
+        interrupts_.Service();
+        if constexpr (kObserved) {
+            if (stepLimit_ != 0 && steps >= stepLimit_) {
+                halt = HaltReason::StepLimit;
+                break;
+            }
+        }
+        if (stopRequested_.load() != 0) break;
+    }
+    steps_ = steps;
+    return halt;
+}
+
+}  // namespace tavrin

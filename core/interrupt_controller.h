@@ -1,0 +1,81 @@
+// 512 interrupt lines, serviced between two instructions by the worker thread.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <semaphore>
+#include <vector>
+
+#include "core/machine_state.h"
+
+namespace tavrin {
+
+using InterruptSemaphore = std::counting_semaphore<>;
+
+// The operations of an interrupt controller, in slot order. Free is the
+// destructor. Each returns 0, or nonzero where a request was refused.
+class IInterruptController {
+public:
+    virtual ~IInterruptController() = default;
+    virtual Word SetVector(Word line, Word vector) = 0;
+    virtual Word Raise(Word line, InterruptSemaphore* semaphore) = 0;
+    virtual Word Service() = 0;
+    virtual Word Reset() = 0;
+};
+
+class InterruptController final : public IInterruptController {
+public:
+    static constexpr int kLines = 512;
+
+    explicit InterruptController(MachineState& state);
+    ~InterruptController() override;
+
+    Word SetVector(Word line, Word vector) override;
+    Word Raise(Word line, InterruptSemaphore* semaphore) override;
+    // Called after every instruction by the worker. While no enabled line is
+    // pending and the innermost handler (if any) has not returned, this is an
+    // atomic load and two compares, without the mutex.
+    Word Service() override {
+        if (enterable_.load(std::memory_order_acquire) == 0 &&
+            (depth_ == 0 || state_.il.Get() == levelIl_[static_cast<std::size_t>(depth_ - 1)])) {
+            return 0;
+        }
+        return ServiceLocked();
+    }
+    Word Reset() override;
+
+    // For viewers and tests.
+    Word Depth() const;
+    bool IsPending(Word line) const;
+    Word Vector(Word line) const;
+
+private:
+    struct Line {
+        Word vector = 0;
+        bool pending = false;
+        // Every source that raised the line since it was last entered.
+        std::vector<InterruptSemaphore*> semaphores;
+    };
+
+    Word ServiceLocked();
+    static bool IsLine(Word line) { return line >= 0 && line < kLines; }
+    static void ReleaseAll(std::vector<InterruptSemaphore*>& semaphores);
+
+    MachineState& state_;
+    mutable std::recursive_mutex mutex_;
+    // Lines that are pending and enabled, i.e. would be entered now.
+    std::atomic<int> enterable_{0};
+    int enabledCount_ = 0;
+    // Open handler levels; written only by Service on the worker and by Reset
+    // while no run is in progress, so the worker may read it without the mutex.
+    int depth_ = 0;
+    std::array<Line, kLines> lines_{};
+    // il as it was right after each level's entry: a different il means the
+    // handler of that level has returned.
+    std::array<Word, kLines> levelIl_{};
+    std::array<std::vector<InterruptSemaphore*>, kLines> waiting_{};
+};
+
+}  // namespace tavrin

@@ -1,0 +1,93 @@
+// The I/O unit: IN, OUT, IOPTU and IOPTD, and the map from a port number to the
+// user (port 0), the internal cells, the system ports and the external callbacks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "core/machine_state.h"
+#include "core/user_console.h"
+
+namespace tavrin {
+
+class Controller;
+
+using OutCallback = std::function<Word(Controller& controller, Word port, Word value)>;
+using InCallback = std::function<Word(Controller& controller, Word port, Word zero)>;
+
+namespace ports {
+inline constexpr Word kUser = 0;
+inline constexpr Word kFirstCell = 1;
+inline constexpr Word kLastCell = 32768;
+inline constexpr Word kConstantOne = 32769;
+inline constexpr Word kTicks = 32770;
+inline constexpr Word kDateTime = 32771;
+inline constexpr Word kDelay = 32772;
+inline constexpr Word kRandom = 32773;
+inline constexpr Word kLastSystem = 65536;
+}  // namespace ports
+
+inline constexpr const char* kInputTitle = "Input";
+inline constexpr const char* kInputMessage = "Input to Akku from Port 0 ";
+inline constexpr const char* kInputDefault = "0";
+inline constexpr const char* kOutputPrefix = "AKKU to Port 0: ";
+
+// The operations of an I/O unit, in slot order. Free is the destructor.
+// Each returns kDone, or kFaulted after recording a fault.
+class IIoUnit {
+public:
+    virtual ~IIoUnit() = default;
+    virtual Word In() = 0;
+    virtual Word Out() = 0;
+    virtual Word SelectPort(Word port) = 0;
+    virtual Word SelectPortFrom(Word address) = 0;
+    virtual Word SetCallbacks(OutCallback output, InCallback input) = 0;
+};
+
+class IoUnit final : public IIoUnit {
+public:
+    IoUnit(MachineState& state, Controller& controller);
+
+    Word In() override;
+    Word Out() override;
+    Word SelectPort(Word port) override {
+        port_ = port;
+        return kDone;
+    }
+    Word SelectPortFrom(Word address) override {
+        if (!state_.memory.Contains(address)) {
+            return RecordFault(state_, FaultKind::DataOutsideMemory, address);
+        }
+        port_ = state_.memory.Get(address);
+        return kDone;
+    }
+    Word SetCallbacks(OutCallback output, InCallback input) override;
+
+    // Beyond the table: the port 0 partner, and read access for viewers.
+    void SetConsole(UserConsole* console) { console_ = console; }
+    Word SelectedPort() const { return port_; }
+    // The internal cell of a port from 1 to 32768; 0 for any other number.
+    Word Cell(Word port) const;
+    void SetCell(Word port, Word value);
+    // Makes writes to the delay port return at once (the runner's --no-delay).
+    void SetDelayEnabled(bool enabled) { delayEnabled_ = enabled; }
+
+private:
+    Word ReadPort(Word port);
+    void WritePort(Word port, Word value);
+
+    MachineState& state_;
+    Controller& controller_;
+    OutCallback outCallback_;
+    InCallback inCallback_;
+    UserConsole* console_ = nullptr;
+    Word port_ = 0;
+    bool delayEnabled_ = true;
+    std::unique_ptr<std::array<Word, ports::kLastCell + 1>> cells_;
+    std::mt19937 random_;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,46 @@
+#include "parser/number_value.h"
+
+#include <cstdint>
+
+namespace tavrin {
+
+namespace {
+// Digit value of an ASCII character in a base, or -1. Locale-independent.
+int DigitValue(unsigned char c, int base) {
+    int value = -1;
+    if (c >= '0' && c <= '9') value = c - '0';
+    else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+    return value < base ? value : -1;
+}
+}  // namespace
+
+Word NumberValue(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int base = 10;
+    if (i < text.size() && text[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i < text.size() && text[i] == '%') {
+        base = 2;
+        ++i;
+    }
+    std::uint64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = DigitValue(static_cast<unsigned char>(text[i]), base);
+        if (digit < 0) break;
+        value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+    }
+    if (negative) value = 0 - value;
+    return static_cast<Word>(static_cast<UWord>(value));
+}
+
+std::string DecimalText(Word value) { return std::to_string(value); }
+
+}  // namespace tavrin

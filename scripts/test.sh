@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test:
+#  1. the Release build with all tests (GUI tests on Qt's offscreen platform),
+#  2. the core tests again under AddressSanitizer + UndefinedBehaviorSanitizer,
+#  3. the threaded tests under ThreadSanitizer,
+#  4. the assembler fuzzer for a fixed time, when a fuzz target exists.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+root=$(tavrin_root)
+jobs=$(nproc)
+fuzz_seconds=${TAVRIN_FUZZ_SECONDS:-60}
+
+tavrin_install "${TAVRIN_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev xvfb xauth
+
+export QT_QPA_PLATFORM=offscreen
+export CTEST_OUTPUT_ON_FAILURE=1
+
+step() { printf '\n=== %s ===\n' "$*"; }
+
+step "Release build and all tests"
+cmake -S "$root" -B "$root/build/test-release" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$root/build/test-release" --parallel "$jobs"
+ctest --test-dir "$root/build/test-release" --parallel "$jobs" --timeout 300
+
+step "Core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S "$root" -B "$root/build/test-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTAVRIN_SANITIZE=address,undefined -DTAVRIN_GUI=OFF -DTAVRIN_BENCH=OFF
+cmake --build "$root/build/test-asan" --parallel "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$root/build/test-asan" -L core --parallel "$jobs" --timeout 600
+
+step "Threaded tests under ThreadSanitizer"
+cmake -S "$root" -B "$root/build/test-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTAVRIN_SANITIZE=thread -DTAVRIN_BENCH=OFF
+cmake --build "$root/build/test-tsan" --parallel "$jobs"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir "$root/build/test-tsan" -L tsan --parallel "$jobs" --timeout 600
+
+if [ -f "$root/fuzz/fuzz_parse.cpp" ]; then
+    step "Fuzzing the assembler for ${fuzz_seconds} s"
+    CXX=clang++ cmake -S "$root" -B "$root/build/test-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTAVRIN_FUZZ=ON -DTAVRIN_GUI=OFF -DTAVRIN_BENCH=OFF -DTAVRIN_TESTS=OFF
+    cmake --build "$root/build/test-fuzz" --parallel "$jobs" --target fuzz_parse
+    "$root/fuzz/run.sh" "$root/build/test-fuzz/fuzz/fuzz_parse" "$fuzz_seconds"
+fi
+
+step "All tests passed"
