@@ -4,8 +4,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/word.h"
+#include "parser/statement.h"
+#include "parser/symbol_table.h"
 
 namespace tavrin {
 
@@ -21,6 +24,41 @@ public:
     virtual Word Parse(Controller& controller, std::string_view source) = 0;
     virtual Word GetErrorLine() const = 0;
     virtual std::string GetErrorText() const = 0;
+};
+
+// The prefix of the error that refuses a program whose records do not all fit
+// in the controller's memory.
+inline constexpr std::string_view kProgramTooLarge = "Program too large for memory: ";
+
+// True when an error text from GetErrorText() is the "does not fit" refusal.
+bool IsProgramTooLarge(std::string_view errorText);
+
+// The one-line report of a failed assembly: "Parser Error: [Line: <n>] <text>".
+std::string ParserErrorReport(Word line, std::string_view errorText);
+
+// One assembly: construct, Parse once, read the error, destroy. The tables are
+// not emptied by Parse, so every assembly needs a fresh Parser.
+class Parser final : public IParser {
+public:
+    Parser() = default;
+
+    Word Parse(Controller& controller, std::string_view source) override;
+    Word GetErrorLine() const override { return errorLine_; }
+    std::string GetErrorText() const override { return errorText_; }
+
+private:
+    bool Collect();
+    void Layout();
+    bool Emit(Controller& controller);
+    bool Fail(const Statement& statement, std::string_view prefix);
+    bool FailAt(Word line, std::string_view text, std::string_view prefix);
+
+    std::string errorText_;
+    Word errorLine_ = 0;
+    SymbolTable variables_;
+    SymbolTable labels_;
+    SymbolTable constants_;
+    std::vector<Statement> statements_;
 };
 
 }  // namespace tavrin
