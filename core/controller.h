@@ -137,8 +137,9 @@ private:
     std::string runError_;
 };
 
+// Always inlined: it is the body of the worker's loop.
 template <class Isa>
-int Controller::StepWith(Isa& isa) {
+[[gnu::always_inline]] inline int Controller::StepWith(Isa& isa) {
     const Word cp = state_.cp.Get();
     if (!state_.memory.Contains(cp)) {
         RecordFault(state_, FaultKind::CodeOutsideMemory, cp);
@@ -148,6 +149,7 @@ int Controller::StepWith(Isa& isa) {
     const std::uint8_t opcode = record.opcode;
     const Word operand = record.Operand();
     Word outcome = kDone;
+    // Every byte value has its case, so the dispatch needs no range check.
     switch (opcode) {
         case OP_STOP: return 0;
         case OP_VAR: break;
@@ -159,10 +161,11 @@ int Controller::StepWith(Isa& isa) {
     case op: outcome = isa.name(operand); break;
             TAVRIN_ISA_OPCODES(TAVRIN_DISPATCH)
 #undef TAVRIN_DISPATCH
-        default: break;  // 61 to 255: passed over like an empty record
+        case kAssignedOpcodes ... 255: break;  // no instruction: passed over
     }
     if (outcome != kDone) return 0;
     state_.cp.Inc();
+    if (opcode == OP_STOP) __builtin_unreachable();  // returned above; spares the caller a test
     return opcode;
 }
 

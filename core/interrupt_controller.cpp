@@ -21,6 +21,7 @@ Word InterruptController::SetVector(Word line, Word vector) {
         enabledCount_ += nowEnabled ? 1 : -1;
         // A pending line keeps waiting while disabled and is entered once enabled again.
         if (entry.pending) enterable_.fetch_add(nowEnabled ? 1 : -1);
+        UpdateAttention();
     }
     entry.vector = vector;
     return 0;
@@ -37,20 +38,31 @@ Word InterruptController::Raise(Word line, InterruptSemaphore* semaphore) {
     if (!entry.pending) {
         entry.pending = true;
         enterable_.fetch_add(1);
+        UpdateAttention();
     }
     return 0;
 }
 
-Word InterruptController::ServiceLocked() {
+Word InterruptController::ServiceSlow() {
+    if (enterable_.load() == 0 && depth_ > 0 &&
+        state_.il.Get() == levelIl_[static_cast<std::size_t>(depth_ - 1)]) {
+        return 0;  // inside a handler that has not returned yet
+    }
     std::lock_guard lock(mutex_);
+    ServiceLocked();
+    UpdateAttention();
+    return 0;
+}
+
+void InterruptController::ServiceLocked() {
     const Word il = state_.il.Get();
     if (depth_ > 0 && il != levelIl_[static_cast<std::size_t>(depth_ - 1)]) {
         --depth_;
         ReleaseAll(waiting_[static_cast<std::size_t>(depth_)]);
     }
-    if (enterable_.load() == 0 || depth_ >= kLines) return 0;
+    if (enterable_.load() == 0 || depth_ >= kLines) return;
     const Word sp = state_.sp.Get();
-    if (!state_.memory.Contains(sp)) return 0;  // no room to save cp: stays pending
+    if (!state_.memory.Contains(sp)) return;  // no room to save cp: stays pending
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         Line& entry = lines_[i];
         if (!entry.pending || entry.vector == 0) continue;
@@ -69,7 +81,6 @@ Word InterruptController::ServiceLocked() {
         ++depth_;
         break;
     }
-    return 0;
 }
 
 Word InterruptController::Reset() {
@@ -83,6 +94,7 @@ Word InterruptController::Reset() {
     enabledCount_ = 0;
     enterable_.store(0);
     depth_ = 0;
+    UpdateAttention();
     return 0;
 }
 

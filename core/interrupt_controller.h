@@ -35,14 +35,11 @@ public:
     Word SetVector(Word line, Word vector) override;
     Word Raise(Word line, InterruptSemaphore* semaphore) override;
     // Called after every instruction by the worker. While no enabled line is
-    // pending and the innermost handler (if any) has not returned, this is an
-    // atomic load and two compares, without the mutex.
-    Word Service() override {
-        if (enterable_.load(std::memory_order_acquire) == 0 &&
-            (depth_ == 0 || state_.il.Get() == levelIl_[static_cast<std::size_t>(depth_ - 1)])) {
-            return 0;
-        }
-        return ServiceLocked();
+    // pending and no handler is open this is one atomic load; inside a handler
+    // that has not returned yet it is a few compares more, still without the mutex.
+    [[gnu::always_inline]] Word Service() override {
+        if (attention_.load(std::memory_order_relaxed) == 0) return 0;
+        return ServiceSlow();
     }
     Word Reset() override;
 
@@ -59,7 +56,9 @@ private:
         std::vector<InterruptSemaphore*> semaphores;
     };
 
-    Word ServiceLocked();
+    Word ServiceSlow();
+    void ServiceLocked();
+    void UpdateAttention() { attention_.store(enterable_.load() + depth_, std::memory_order_relaxed); }
     static bool IsLine(Word line) { return line >= 0 && line < kLines; }
     static void ReleaseAll(std::vector<InterruptSemaphore*>& semaphores);
 
@@ -67,6 +66,8 @@ private:
     mutable std::recursive_mutex mutex_;
     // Lines that are pending and enabled, i.e. would be entered now.
     std::atomic<int> enterable_{0};
+    // enterable_ + depth_: zero when Service has nothing to do.
+    std::atomic<int> attention_{0};
     int enabledCount_ = 0;
     // Open handler levels; written only by Service on the worker and by Reset
     // while no run is in progress, so the worker may read it without the mutex.

@@ -1,0 +1,192 @@
+// The port map of IN and OUT, the port 0 partner, the delay and the callbacks.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <ctime>
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+#include "program.h"
+#include "scripted_console.h"
+
+namespace tavrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Load;
+using test::StepToEnd;
+
+// IN from a port: akku after IOPTU port; IN; STOP.
+Word ReadPort(Controller& controller, Word port) {
+    Load(controller, {{OP_LDAU, -99}, {OP_IOPTU, port}, {OP_IN}, {OP_STOP}});
+    StepToEnd(controller);
+    return controller.State().akku.Get();
+}
+
+void WritePort(Controller& controller, Word port, Word value) {
+    Load(controller, {{OP_LDAU, value}, {OP_IOPTU, port}, {OP_OUT}, {OP_STOP}});
+    StepToEnd(controller);
+}
+
+TEST(IoUnit, FixedPortsReadAsTheMapSays) {
+    Controller controller(1024);
+    struct Case {
+        Word port;
+        Word expected;
+    };
+    for (const Case& c : {Case{32769, 1}, {32772, 0}, {32774, 0}, {40000, 0}, {65536, 0},
+                          {65537, 0}, {70000, 0}, {-1, 0}, {INT_MIN, 0}, {INT_MAX, 0}}) {
+        EXPECT_EQ(ReadPort(controller, c.port), c.expected) << "port " << c.port;
+    }
+}
+
+TEST(IoUnit, InternalCellsKeepTheirValuesAcrossResetClearAndReprogramming) {
+    Controller controller(1024);
+    WritePort(controller, 1, 11);
+    WritePort(controller, 5, -7);
+    WritePort(controller, 32768, 99);
+    controller.Reset();
+    controller.Clear();
+    EXPECT_EQ(ReadPort(controller, 1), 11);
+    EXPECT_EQ(ReadPort(controller, 5), -7);
+    EXPECT_EQ(ReadPort(controller, 32768), 99);
+    EXPECT_EQ(ReadPort(controller, 2), 0);
+    // Writes to system ports change nothing.
+    WritePort(controller, 32771, 5);
+    WritePort(controller, 32769, 5);
+    WritePort(controller, 40000, 5);
+    EXPECT_EQ(ReadPort(controller, 32769), 1);
+    EXPECT_EQ(ReadPort(controller, 40000), 0);
+}
+
+TEST(IoUnit, IoptdSelectsFromTheVariableAndDoesNotFollowLaterChanges) {
+    Controller controller(1024);
+    controller.SetIoCallbacks(nullptr, [](Controller&, Word port, Word) { return port == 65538 ? 222 : 0; });
+    // var at 6 holds 65538; IOPTD; change var; IN.
+    Load(controller, {{OP_IOPTD, 6}, {OP_LDAU, 3}, {OP_STAD, 6}, {OP_IN}, {OP_STOP}, {OP_STOP},
+                      {OP_VAR, 65538}});
+    StepToEnd(controller);
+    EXPECT_EQ(controller.State().akku.Get(), 222);
+    EXPECT_EQ(controller.Io().SelectedPort(), 65538);
+}
+
+TEST(IoUnit, SystemClockPorts) {
+    Controller controller(1024);
+    const Word ticks1 = ReadPort(controller, 32770);
+    std::this_thread::sleep_for(20ms);
+    const Word ticks2 = ReadPort(controller, 32770);
+    const Word elapsed = WrapSub(ticks2, ticks1);
+    EXPECT_GE(elapsed, 19);
+    EXPECT_LT(elapsed, 5000);
+
+    // The local clock counted as if it were UTC.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const auto expected = static_cast<Word>(static_cast<std::uint32_t>(timegm(&local)));
+    EXPECT_LE(std::abs(static_cast<long long>(ReadPort(controller, 32771)) - expected), 2);
+}
+
+TEST(IoUnit, RandomNumbersStayInRangeAndVary) {
+    Controller controller(1024);
+    Load(controller, {{OP_IOPTU, 32773}, {OP_IN}, {OP_JMP, 0}});
+    std::map<Word, int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        controller.Step();
+        if (controller.State().cp.Get() == 2) {
+            const Word value = controller.State().akku.Get();
+            ASSERT_GE(value, 0);
+            ++seen[value];
+        }
+    }
+    EXPECT_GT(seen.size(), 600u);
+    // Two controllers are seeded differently.
+    Controller other(1024);
+    EXPECT_NE(ReadPort(other, 32773), ReadPort(controller, 32773));
+}
+
+TEST(IoUnit, ExternalPortsGoToTheCallbacks) {
+    Controller controller(1024);
+    std::vector<std::pair<Word, Word>> written;
+    controller.SetIoCallbacks(
+        [&](Controller& c, Word port, Word value) {
+            EXPECT_EQ(&c, &controller);
+            written.emplace_back(port, value);
+            return 0;
+        },
+        [](Controller&, Word port, Word zero) {
+            EXPECT_EQ(zero, 0);
+            return port == -5 ? 55 : port + 1;
+        });
+    EXPECT_EQ(ReadPort(controller, -5), 55);
+    EXPECT_EQ(ReadPort(controller, 65537), 65538);
+    EXPECT_EQ(ReadPort(controller, 65536), 0);  // a system port, never external
+    WritePort(controller, 65540, 7);
+    WritePort(controller, -1, 8);
+    WritePort(controller, 65536, 9);
+    EXPECT_EQ(written, (std::vector<std::pair<Word, Word>>{{65540, 7}, {-1, 8}}));
+}
+
+TEST(IoUnit, PortZeroAsksTheUserAndConvertsTheAnswer) {
+    struct Case {
+        std::optional<std::string> answer;
+        Word expected;
+    };
+    const Case cases[] = {{"42", 42},      {"$FF", 255},  {"%101", 5},     {"-7", -7},
+                          {"  12xyz", 12}, {"abc", 0},    {"", 0},         {std::nullopt, 0},
+                          {"\t+9", 9},     {"4294967295", -1}};
+    for (const Case& c : cases) {
+        Controller controller(1024);
+        test::ScriptedConsole console({c.answer});
+        controller.Io().SetConsole(&console);
+        EXPECT_EQ(ReadPort(controller, 0), c.expected) << (c.answer ? *c.answer : "<cancel>");
+        ASSERT_EQ(console.Asked().size(), 1u);
+        EXPECT_EQ(console.Asked()[0], "Input|Input to Akku from Port 0 |0");
+    }
+}
+
+TEST(IoUnit, PortZeroOutputShowsTheSignedValue) {
+    Controller controller(1024);
+    test::ScriptedConsole console;
+    controller.Io().SetConsole(&console);
+    WritePort(controller, 0, -7);
+    WritePort(controller, 0, INT_MIN);
+    EXPECT_EQ(console.Shown(), (std::vector<std::string>{"AKKU to Port 0: -7", "AKKU to Port 0: -2147483648"}));
+}
+
+TEST(IoUnit, AfterResetInWithoutSelectionAsksTheUser) {
+    Controller controller(1024);
+    test::ScriptedConsole console({"3"});
+    controller.Io().SetConsole(&console);
+    Load(controller, {{OP_IOPTU, 5}, {OP_STOP}});
+    StepToEnd(controller);
+    Load(controller, {{OP_IN}, {OP_STOP}});  // Load resets
+    StepToEnd(controller);
+    EXPECT_EQ(controller.State().akku.Get(), 3);
+}
+
+TEST(IoUnit, DelayWaitsForPositiveCountsOnly) {
+    Controller controller(1024);
+    struct Case {
+        Word ms;
+        std::chrono::milliseconds atLeast;
+        std::chrono::milliseconds below;
+    };
+    for (const Case& c : {Case{30, 29ms, 2s}, Case{0, 0ms, 500ms}, Case{-1, 0ms, 500ms},
+                          Case{INT_MIN, 0ms, 500ms}}) {
+        const auto start = std::chrono::steady_clock::now();
+        WritePort(controller, 32772, c.ms);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, c.atLeast) << c.ms;
+        EXPECT_LT(took, c.below) << c.ms;
+    }
+    controller.Io().SetDelayEnabled(false);
+    const auto start = std::chrono::steady_clock::now();
+    WritePort(controller, 32772, 100000000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+}  // namespace
+}  // namespace tavrin
