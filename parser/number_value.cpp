@@ -8,9 +8,12 @@ namespace {
 // Digit value of an ASCII character in a base, or -1. Locale-independent.
 int DigitValue(unsigned char c, int base) {
     int value = -1;
-    if (c >= '0' && c <= '9') value = c - '0';
-    else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        value = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        value = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        value = c - 'A' + 10;
     return value < base ? value : -1;
 }
 }  // namespace
@@ -41,6 +44,8 @@ Word NumberValue(std::string_view text) {
     return static_cast<Word>(static_cast<UWord>(value));
 }
 
-std::string DecimalText(Word value) { return std::to_string(value); }
+std::string DecimalText(Word value) {
+    return std::to_string(value);
+}
 
 }  // namespace tavrin

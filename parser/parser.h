@@ -16,7 +16,7 @@ class Controller;
 
 // The operations of a parser, in slot order. Free is the destructor.
 class IParser {
-public:
+  public:
     virtual ~IParser() = default;
     // 1 when the whole source was assembled into the controller's memory; 0 on
     // the first error, after which the controller has been reset and cleared.
@@ -39,19 +39,21 @@ std::string ParserErrorReport(Word line, std::string_view errorText);
 // One assembly: construct, Parse once, read the error, destroy. The tables are
 // not emptied by Parse, so every assembly needs a fresh Parser.
 class Parser final : public IParser {
-public:
+  public:
     Parser() = default;
 
     Word Parse(Controller& controller, std::string_view source) override;
     Word GetErrorLine() const override { return errorLine_; }
     std::string GetErrorText() const override { return errorText_; }
 
-private:
+  private:
     bool Collect();
     void Layout();
     bool Emit(Controller& controller);
+    bool IsImmediate(std::string_view operand) const;
+    Word OperandValue(std::string_view operand) const;
+    // Stores the error of a statement; returns false for the caller to pass on.
     bool Fail(const Statement& statement, std::string_view prefix);
-    bool FailAt(Word line, std::string_view text, std::string_view prefix);
 
     std::string errorText_;
     Word errorLine_ = 0;

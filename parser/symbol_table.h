@@ -23,7 +23,7 @@ inline constexpr std::size_t kSymbolBuckets = 512;
 std::size_t SymbolBucket(std::string_view name);
 
 class SymbolTable {
-public:
+  public:
     struct Entry {
         std::string name;
         Word value = 0;
@@ -47,10 +47,12 @@ public:
         }
     }
 
-private:
+  private:
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
     };
 
     std::vector<Entry> entries_;

@@ -1,0 +1,135 @@
+// tavrin-run: assembles a source file like the window's "Programm" and runs it
+// headless on the controller's own worker thread, for batch checks and tests.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/board_ports.h"
+#include "cli/json_report.h"
+#include "cli/options.h"
+#include "cli/stdio_console.h"
+#include "core/controller.h"
+#include "parser/listing.h"
+#include "parser/parser.h"
+
+namespace {
+
+using namespace tavrin;
+
+constexpr Word kMemoryRecords = 1024;
+
+enum Exit : int { kStopped = 0, kUsage = 1, kParseError = 2, kFault = 3, kLimit = 4 };
+
+void PrintLine(std::FILE* stream, const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fputc('\n', stream);
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+int Run(const cli::Options& options) {
+    const auto source = ReadFile(options.file);
+    if (!source) {
+        PrintLine(stderr, "tavrin-run: cannot read '" + options.file + "'");
+        return kUsage;
+    }
+
+    Controller controller(kMemoryRecords);
+    cli::BoardPorts board(options.ports, stdout);
+    board.Attach(controller);
+    cli::StdioConsole console(stdin, stdout, isatty(STDIN_FILENO) != 0);
+    controller.Io().SetConsole(&console);
+
+    controller.Reset();
+    controller.Clear();
+    Parser parser;
+    if (parser.Parse(controller, *source) == 0) {
+        PrintLine(stderr, ParserErrorReport(parser.GetErrorLine(), parser.GetErrorText()));
+        if (options.json)
+            PrintLine(stdout, cli::ParseErrorJson(parser.GetErrorLine(), parser.GetErrorText()));
+        return kParseError;
+    }
+
+    if (options.listing) {
+        const Word written = controller.State().wp.Get();
+        for (Word address = 0; address < written; ++address) {
+            PrintLine(stdout, ListingLine(address, *controller.State().memory.RecordAt(address)));
+        }
+        return kStopped;
+    }
+
+    controller.SetStepLimit(options.steps);
+    if (options.trace) {
+        controller.SetTraceHook(
+            [](const TraceEvent& event) { PrintLine(stderr, TraceLine(event)); });
+    }
+    controller.Io().SetDelayEnabled(!options.noDelay);
+
+    if (controller.Run() == Controller::kRunFailed) {
+        PrintLine(stderr, "tavrin-run: cannot start the run: " + controller.RunError());
+        return kUsage;
+    }
+    controller.Wait();
+
+    int exitCode = kStopped;
+    std::string_view halt = "stop";
+    switch (controller.LastHalt()) {
+        case HaltReason::Stop:
+            break;
+        case HaltReason::Fault: {
+            const Fault& fault = controller.GetFault();
+            PrintLine(stderr, "Machine fault: " + std::string(FaultText(fault.kind)) +
+                                  " at record " + std::to_string(fault.cp) + " (address " +
+                                  std::to_string(fault.address) + ")");
+            exitCode = kFault;
+            halt = "fault";
+            break;
+        }
+        // Nothing here requests a stop, so a run that did not reach STOP or a
+        // fault was cut short by the step limit.
+        case HaltReason::StepLimit:
+        case HaltReason::Request:
+        case HaltReason::None:
+            exitCode = kLimit;
+            halt = "limit";
+            break;
+    }
+    if (options.json)
+        PrintLine(stdout, cli::RunJson(halt, controller, board.Values(), options.dumpMemory));
+    return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    const cli::ParsedOptions parsed = cli::ParseOptions(args);
+    if (!parsed.options) {
+        PrintLine(stderr, "tavrin-run: " + parsed.error);
+        PrintLine(stderr, "Try 'tavrin-run --help'.");
+        return kUsage;
+    }
+    const cli::Options& options = *parsed.options;
+    if (options.help) {
+        std::fputs(cli::UsageText().c_str(), stdout);
+        return kStopped;
+    }
+    if (options.version) {
+        PrintLine(stdout, std::string("tavrin-run ") + TAVRIN_VERSION);
+        return kStopped;
+    }
+    const int code = Run(options);
+    std::fflush(stdout);
+    return code;
+}

@@ -1,0 +1,30 @@
+#include "cli/stdio_console.h"
+
+namespace tavrin::cli {
+
+std::optional<std::string> StdioConsole::AskNumber(std::string_view, std::string_view message,
+                                                   std::string_view) {
+    if (prompt_) {
+        std::fwrite(message.data(), 1, message.size(), stderr);
+        std::fflush(stderr);
+    }
+    std::fflush(out_);
+    std::string line;
+    int c = 0;
+    bool readAny = false;
+    while ((c = std::fgetc(in_)) != EOF) {
+        readAny = true;
+        if (c == '\n') break;
+        line.push_back(static_cast<char>(c));
+    }
+    if (!readAny) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+void StdioConsole::ShowMessage(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), out_);
+    std::fputc('\n', out_);
+}
+
+}  // namespace tavrin::cli

@@ -1,0 +1,27 @@
+// Port 0 for the runner: IN reads a line of stdin, OUT prints a line on stdout.
+#pragma once
+
+#include <cstdio>
+
+#include "core/user_console.h"
+
+namespace tavrin::cli {
+
+class StdioConsole final : public UserConsole {
+  public:
+    // Prompts on stderr only when the input is a terminal, so that piped runs
+    // keep their output clean.
+    StdioConsole(std::FILE* in, std::FILE* out, bool prompt)
+        : in_(in), out_(out), prompt_(prompt) {}
+
+    std::optional<std::string> AskNumber(std::string_view title, std::string_view message,
+                                         std::string_view defaultText) override;
+    void ShowMessage(std::string_view text) override;
+
+  private:
+    std::FILE* in_;
+    std::FILE* out_;
+    bool prompt_;
+};
+
+}  // namespace tavrin::cli

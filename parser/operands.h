@@ -1,0 +1,21 @@
+// The rules for names, number operands and mnemonics.
+#pragma once
+
+#include <string_view>
+
+#include "isa/opcodes.h"
+
+namespace tavrin {
+
+// Not empty, an ASCII letter or "_" first, then ASCII letters, digits or "_".
+bool IsName(std::string_view text);
+
+// The number forms of an immediate operand: "%" with binary digits, "$" with
+// hex digits (the prefix alone counts as 0), or decimal digits only. No sign.
+bool IsNumberText(std::string_view text);
+
+// The instruction of an upper-case mnemonic, or nullptr. A hash lookup built
+// once from kOpcodeTable.
+const OpcodeInfo* LookUpMnemonic(std::string_view upperCase);
+
+}  // namespace tavrin
