@@ -96,11 +96,9 @@ int Run(const cli::Options& options) {
             halt = "fault";
             break;
         }
-        // Nothing here requests a stop, so a run that did not reach STOP or a
-        // fault was cut short by the step limit.
-        case HaltReason::StepLimit:
-        case HaltReason::Request:
-        case HaltReason::None:
+        // The runner sets no breakpoint and requests no stop, so a run that
+        // reached neither STOP nor a fault was cut short by the step limit.
+        default:
             exitCode = kLimit;
             halt = "limit";
             break;

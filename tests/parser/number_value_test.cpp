@@ -1,0 +1,88 @@
+#include "parser/number_value.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "parser/operands.h"
+
+namespace tavrin {
+namespace {
+
+struct NumberCase {
+    const char* text;
+    Word value;
+};
+
+class NumberValues : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberValues, Converts) {
+    EXPECT_EQ(NumberValue(GetParam().text), GetParam().value) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NumberValues,
+    ::testing::Values(NumberCase{"0", 0}, NumberCase{"42", 42}, NumberCase{"$FF", 255},
+                      NumberCase{"$ff", 255}, NumberCase{"%101", 5}, NumberCase{"-7", -7},
+                      NumberCase{"+7", 7}, NumberCase{"  \t12xyz", 12}, NumberCase{"abc", 0},
+                      NumberCase{"", 0}, NumberCase{"$", 0}, NumberCase{"%", 0}, NumberCase{"-", 0},
+                      NumberCase{"4294967296", 0}, NumberCase{"4294967295", -1},
+                      NumberCase{"$FFFFFFFF", -1}, NumberCase{"$80000000", INT_MIN},
+                      NumberCase{"2147483648", INT_MIN}, NumberCase{"-$10", -16},
+                      NumberCase{"%12", 1}, NumberCase{"$1g", 1},
+                      // 64-bit accumulation wraps, it never saturates.
+                      NumberCase{"99999999999999999999", 1661992959},
+                      NumberCase{"$123456789ABCDEF01", static_cast<Word>(0xABCDEF01u)},
+                      NumberCase{"- 5", 0}, NumberCase{"--5", 0},
+                      NumberCase{"\xB5"
+                                 "5",
+                                 0}));
+
+TEST(DecimalText, SignedWithoutLeadingZeros) {
+    EXPECT_EQ(DecimalText(0), "0");
+    EXPECT_EQ(DecimalText(-7), "-7");
+    EXPECT_EQ(DecimalText(INT_MIN), "-2147483648");
+    EXPECT_EQ(DecimalText(INT_MAX), "2147483647");
+}
+
+struct TextRule {
+    const char* text;
+    bool valid;
+};
+
+class Names : public ::testing::TestWithParam<TextRule> {};
+TEST_P(Names, FollowTheNameRule) {
+    EXPECT_EQ(IsName(GetParam().text), GetParam().valid) << GetParam().text;
+}
+INSTANTIATE_TEST_SUITE_P(Texts, Names,
+                         ::testing::Values(TextRule{"a", true}, TextRule{"_", true},
+                                           TextRule{"_a9_Z", true}, TextRule{"", false},
+                                           TextRule{"9a", false}, TextRule{"a-b", false},
+                                           TextRule{"a b", false}, TextRule{"caf\xE9", false},
+                                           TextRule{"\xC4\xB1", false}, TextRule{"a$", false}));
+
+class NumberTexts : public ::testing::TestWithParam<TextRule> {};
+TEST_P(NumberTexts, FollowTheImmediateForms) {
+    EXPECT_EQ(IsNumberText(GetParam().text), GetParam().valid) << GetParam().text;
+}
+INSTANTIATE_TEST_SUITE_P(Texts, NumberTexts,
+                         ::testing::Values(TextRule{"0", true}, TextRule{"123", true},
+                                           TextRule{"$", true}, TextRule{"%", true},
+                                           TextRule{"$aF09", true}, TextRule{"%0101", true},
+                                           TextRule{"", false}, TextRule{"-1", false},
+                                           TextRule{"+1", false}, TextRule{"%102", false},
+                                           TextRule{"$g", false}, TextRule{"12ab", false},
+                                           TextRule{"1 2", false}, TextRule{"$$", false}));
+
+TEST(Mnemonics, EveryTableEntryIsFoundAndNothingElse) {
+    for (const OpcodeInfo& info : kOpcodeTable) {
+        ASSERT_EQ(LookUpMnemonic(info.mnemonic), &info) << info.mnemonic;
+    }
+    EXPECT_EQ(LookUpMnemonic("ldau"), nullptr);
+    EXPECT_EQ(LookUpMnemonic("CONST"), nullptr);
+    EXPECT_EQ(LookUpMnemonic("LDAU5"), nullptr);
+    EXPECT_EQ(LookUpMnemonic(""), nullptr);
+}
+
+}  // namespace
+}  // namespace tavrin
