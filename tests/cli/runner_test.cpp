@@ -1,0 +1,279 @@
+// tavrin-run as a user sees it: exit codes, stdout and stderr lines, JSON.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exit = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+class Runner : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tavrin-cli-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs tavrin-run with the arguments (the source file is written to
+    // prog.asm and may be named as {src}) and the given stdin.
+    Outcome Run(const std::string& source, const std::vector<std::string>& args,
+                const std::string& input = "") {
+        const fs::path src = dir_ / "prog.asm";
+        WriteAll(src, source);
+        WriteAll(dir_ / "in.txt", input);
+        std::string command = std::string("'") + TAVRIN_RUNNER + "'";
+        for (const std::string& arg : args)
+            command += " '" + (arg == "{src}" ? src.string() : arg) + "'";
+        command += " < '" + (dir_ / "in.txt").string() + "' > '" + (dir_ / "out.txt").string() +
+                   "' 2> '" + (dir_ / "err.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        Outcome outcome;
+        outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.out = ReadAll(dir_ / "out.txt");
+        outcome.err = ReadAll(dir_ / "err.txt");
+        return outcome;
+    }
+
+    fs::path dir_;
+};
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string LastLine(const std::string& text) {
+    const auto lines = LinesOf(text);
+    return lines.empty() ? "" : lines.back();
+}
+
+struct RunCase {
+    const char* name;
+    std::string source;
+    std::vector<std::string> args;
+    std::string input;
+    int exit;
+    std::string out;  // whole stdout
+    std::string err;  // whole stderr
+};
+
+class Runs : public Runner, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(Runs, ExitWithTheseOutputs) {
+    const RunCase& c = GetParam();
+    const Outcome outcome = Run(c.source, c.args, c.input);
+    EXPECT_EQ(outcome.exit, c.exit);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, Runs,
+    ::testing::Values(
+        RunCase{
+            "StopOnly",
+            "STOP",
+            {"--json", "{src}"},
+            "",
+            0,
+            R"({"halt":"stop","fault":null,"steps":1,"registers":{"akku":0,"result":0,"cp":0,"sp":1023,)"
+            R"("bp":1023,"wp":1,"il":0},"ports":{"A":0,"B":0,"C":0,"D":0}})"
+            "\n",
+            ""},
+        RunCase{"PortZeroOutput",
+                "LDAU 7\nOUT\nSUBU 20\nOUT",
+                {"{src}"},
+                "",
+                0,
+                "AKKU to Port 0: 7\nAKKU to Port 0: -13\n",
+                ""},
+        RunCase{"PortZeroInputLineByLine",
+                "IN\nOUT\nIN\nOUT\nIN\nOUT\nIN\nOUT",
+                {"{src}"},
+                "42\n  -$10 apples\r\nxyz\n",
+                0,
+                "AKKU to Port 0: 42\nAKKU to Port 0: -16\nAKKU to Port 0: 0\nAKKU to Port 0: 0\n",
+                ""},
+        RunCase{
+            "PortsAToD",
+            "IOPTU 65537\nIN\nADDU 1\nOUT\nIOPTU 65538\nIN\nOUT\nIOPTU 65540\nLDAU "
+            "9\nOUT\nIN\nIOPTU 0\nOUT",
+            {"--port", "A=$10", "--port", "b=-5", "--json", "{src}"},
+            "",
+            0,
+            "Port A: 17\nPort B: -5\nPort D: 9\nAKKU to Port 0: 9\n"
+            R"({"halt":"stop","fault":null,"steps":14,"registers":{"akku":9,"result":0,"cp":13,"sp":1023,)"
+            R"("bp":1023,"wp":13,"il":0},"ports":{"A":17,"B":-5,"C":0,"D":9}})"
+            "\n",
+            ""},
+        RunCase{"OtherExternalPortsAreSilent",
+                "LDAU 5\nIOPTU 70000\nOUT\nIN\nIOPTU 65536\nOUT\nIOPTU 0\nOUT",
+                {"{src}"},
+                "",
+                0,
+                "AKKU to Port 0: 0\n",
+                ""},
+        RunCase{
+            "StepLimit",
+            "loop:\nADDU 1\nJMP loop",
+            {"--steps", "7", "--json", "{src}"},
+            "",
+            4,
+            R"({"halt":"limit","fault":null,"steps":7,"registers":{"akku":4,"result":0,"cp":1,"sp":1023,)"
+            R"("bp":1023,"wp":2,"il":0},"ports":{"A":0,"B":0,"C":0,"D":0}})"
+            "\n",
+            ""},
+        RunCase{
+            "MachineFault",
+            "LDAU 1\nDIVU 0\nOUT",
+            {"--json", "{src}"},
+            "",
+            3,
+            R"({"halt":"fault","fault":"division by zero","steps":1,"registers":{"akku":1,"result":0,"cp":1,)"
+            R"("sp":1023,"bp":1023,"wp":3,"il":0},"ports":{"A":0,"B":0,"C":0,"D":0}})"
+            "\n",
+            "Machine fault: division by zero at record 1 (address 1)\n"},
+        RunCase{"ParserError",
+                "LDAU 1\n\nJMP nowhere",
+                {"{src}"},
+                "",
+                2,
+                "",
+                "Parser Error: [Line: 3] Label not found: JMP nowhere\n"},
+        RunCase{
+            "ParserErrorJsonEscapes",
+            "LDAU 1\nLDAD \"q\\\x01\xE9",
+            {"--json", "{src}"},
+            "",
+            2,
+            R"({"halt":"parse-error","line":2,"message":"Invalid variable name: LDAD \"q\\\u0001\u00e9"})"
+            "\n",
+            "Parser Error: [Line: 2] Invalid variable name: LDAD \"q\\\x01\xE9\n"},
+        RunCase{"Listing",
+                "x = -3\nstart:\nLDAD x\nJMP start",
+                {"--listing", "{src}"},
+                "",
+                0,
+                "   0    7  LDAD            3\n"
+                "   1   33  JMP            -1\n"
+                "   2    0  STOP            0\n"
+                "   3    1  VAR            -3\n",
+                ""},
+        RunCase{"ListingOfAFailingSource",
+                "FOO",
+                {"--listing", "{src}"},
+                "",
+                2,
+                "",
+                "Parser Error: [Line: 1] Unknown command: FOO\n"},
+        RunCase{"Trace",
+                "LDAU 5\nPUSH\nSTOP",
+                {"--trace", "{src}"},
+                "",
+                0,
+                "",
+                "1 cp=0 LDAU 5 akku=5 result=0 sp=1023\n"
+                "2 cp=1 PUSH 0 akku=5 result=0 sp=1022\n"
+                "3 cp=2 STOP 0 akku=5 result=0 sp=1022\n"},
+        // Without --no-delay this would wait an hour.
+        RunCase{"NoDelay",
+                "IOPTU 32772\nLDAU 3600000\nOUT\nIOPTU 0\nOUT",
+                {"--no-delay", "{src}"},
+                "",
+                0,
+                "AKKU to Port 0: 3600000\n",
+                ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Runner, ProgramTooLargeIsAParserError) {
+    std::string source;
+    for (int i = 0; i < 1025; ++i) source += "LDAU 1\n";
+    const Outcome outcome = Run(source, {"--json", "{src}"});
+    EXPECT_EQ(outcome.exit, 2);
+    EXPECT_EQ(outcome.err, "Parser Error: [Line: 1025] Program too large for memory: LDAU 1\n");
+    EXPECT_EQ(outcome.out,
+              "{\"halt\":\"parse-error\",\"line\":1025,\"message\":\"Program too large for memory: "
+              "LDAU 1\"}\n");
+}
+
+TEST_F(Runner, DumpMemoryAddsEveryRecordToTheReport) {
+    const Outcome good = Run("x = -2\nLDAU 5\nLDAD x", {"--json", "--dump-memory", "{src}"});
+    ASSERT_EQ(good.exit, 0) << good.err;
+    const std::string json = LastLine(good.out);
+    EXPECT_NE(json.find(R"("memory":[[6,5],[7,3],[0,0],[1,-2],[0,0],)"), std::string::npos) << json;
+    // 1024 records: count the opening brackets of the pairs.
+    const auto memory = json.substr(json.find("\"memory\":"));
+    EXPECT_EQ(std::count(memory.begin(), memory.end(), '['), 1 + 1024);
+    EXPECT_TRUE(json.ends_with("]]}"));
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string errStart;
+};
+
+class Usage : public Runner, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(Usage, IsRefusedWithExitOne) {
+    const Outcome outcome = Run("STOP", GetParam().args);
+    EXPECT_EQ(outcome.exit, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(outcome.err.starts_with(GetParam().errStart)) << outcome.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, Usage,
+    ::testing::Values(
+        UsageCase{"NoFile", {}, "tavrin-run: no FILE given"},
+        UsageCase{"TwoFiles", {"{src}", "{src}"}, "tavrin-run: only one FILE"},
+        UsageCase{"UnknownOption", {"--fast", "{src}"}, "tavrin-run: unknown option '--fast'"},
+        UsageCase{"StepsZero", {"--steps", "0", "{src}"}, "tavrin-run: --steps needs a positive"},
+        UsageCase{"StepsText", {"--steps", "ten", "{src}"}, "tavrin-run: --steps needs a positive"},
+        UsageCase{"StepsMissing", {"{src}", "--steps"}, "tavrin-run: --steps needs a count"},
+        UsageCase{"PortE", {"--port", "E=1", "{src}"}, "tavrin-run: --port needs X=V"},
+        UsageCase{"PortNotANumber", {"--port", "A=x1", "{src}"}, "tavrin-run: --port needs X=V"},
+        UsageCase{"DumpWithoutJson", {"--dump-memory", "{src}"}, "tavrin-run: --dump-memory needs"},
+        UsageCase{"ListingWithJson", {"--listing", "--json", "{src}"}, "tavrin-run: --listing"},
+        UsageCase{"MissingFile", {"/nonexistent/prog.asm"}, "tavrin-run: cannot read"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Runner, HelpAndVersion) {
+    const Outcome help = Run("", {"--help"});
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: tavrin-run [OPTIONS] FILE\n"));
+    const Outcome version = Run("", {"--version"});
+    EXPECT_EQ(version.exit, 0);
+    EXPECT_TRUE(version.out.starts_with("tavrin-run ")) << version.out;
+}
+
+}  // namespace
