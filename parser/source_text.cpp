@@ -47,14 +47,20 @@ namespace {
 std::string ReplacePair(std::string_view text, char a, char b, char keep) {
     std::string out;
     out.reserve(text.size() + 1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == a && i + 1 < text.size() && text[i + 1] == b) {
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = text.find(a, from);
+        if (at == std::string_view::npos) break;
+        if (at + 1 < text.size() && text[at + 1] == b) {
+            out.append(text.substr(from, at - from));
             out.push_back(keep);
-            ++i;
+            from = at + 2;
         } else {
-            out.push_back(text[i]);
+            out.append(text.substr(from, at + 1 - from));
+            from = at + 1;
         }
     }
+    out.append(text.substr(from));
     return out;
 }
 
