@@ -18,7 +18,9 @@ Controller::Controller(Word memorySize)
       isa_(state_),
       io_(state_, *this),
       interrupts_(state_),
-      memorySize_(std::clamp<Word>(memorySize, 0, kMaxRecords)) {
+      memorySize_(std::clamp<Word>(memorySize, 0, kMaxRecords)),
+      breakpoints_(std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(memorySize_))) {
+    interrupts_.SignalThrough(&stopRequested_, kInterruptBit);
     Reset();
 }
 
@@ -40,6 +42,8 @@ Word Controller::Reset() {
     state_.fault = Fault{};
     lastHalt_ = HaltReason::None;
     steps_ = 0;
+    std::lock_guard lock(undoMutex_);
+    undo_.Clear();
     return 0;
 }
 
@@ -54,15 +58,27 @@ Word Controller::WriteInstruction(Word opcode, Word operand) {
     if (!state_.memory.Contains(wp)) return kWriteRefused;
     state_.memory.Write(wp, Instruction::Make(static_cast<std::uint8_t>(opcode & 0xFF), operand));
     state_.wp.Inc();
+    std::lock_guard lock(undoMutex_);
+    undo_.Clear();
     return 0;
 }
 
-Word Controller::Run() {
+Word Controller::Run() { return StartWorker(0); }
+
+Word Controller::RunSteps(std::uint64_t count) { return count == 0 ? 0 : StartWorker(count); }
+
+Word Controller::StartWorker(std::uint64_t budget) {
     if (running_.load() != 0) return 0;
     if (workerAlive_.load()) return 0;  // the previous worker is still ending
     JoinWorker();
+    runBudget_ = budget;
+    // Undo covers only instructions executed while stepping or slowed.
+    if (budget == 0 && speed_.load() == 0) {
+        std::lock_guard lock(undoMutex_);
+        undo_.Clear();
+    }
     running_.store(1);
-    stopRequested_.store(0);
+    stopRequested_.fetch_and(kInterruptBit);  // a new run: only pending interrupt work stays
     workerAlive_.store(true);
     try {
         thread_ = std::thread([this] { RunThread(); });
@@ -81,7 +97,7 @@ Word Controller::Stop() {
         // Taking the mutex orders the flag before a sleeper's check, so a
         // delay that is just starting cannot miss the wake-up.
         std::lock_guard lock(sleepMutex_);
-        stopRequested_.store(1);
+        stopRequested_.fetch_or(kStopBit);
     }
     sleepWake_.notify_all();
     return 0;
@@ -102,20 +118,11 @@ Word Controller::GetRegister(std::string_view name) const {
     return 0;
 }
 
-void Controller::RunHere() {
-    if (running_.load() != 0 || workerAlive_.load()) return;
-    JoinWorker();
-    running_.store(1);
-    stopRequested_.store(0);
-    workerAlive_.store(true);
-    RunThread();
-}
-
 void Controller::Wait() { JoinWorker(); }
 
 bool Controller::SleepUnlessStopped(std::chrono::milliseconds duration) {
     std::unique_lock lock(sleepMutex_);
-    return !sleepWake_.wait_for(lock, duration, [this] { return stopRequested_.load() != 0; });
+    return !sleepWake_.wait_for(lock, duration, [this] { return StopRequested(); });
 }
 
 void Controller::JoinWorker() {
@@ -123,21 +130,68 @@ void Controller::JoinWorker() {
 }
 
 void Controller::RunThread() {
-    lastHalt_ = (traceHook_ || stepLimit_ != 0) ? Loop<true>() : Loop<false>();
+    bool firstOfRun = true;
+    std::optional<HaltReason> halt;
+    while (!halt) {
+        halt = NeedsObservedLoop() ? Loop<true>(firstOfRun) : Loop<false>(firstOfRun);
+        firstOfRun = false;
+    }
+    lastHalt_ = *halt;
     running_.store(0);
     workerAlive_.store(false);
 }
 
+bool Controller::NeedsObservedLoop() const {
+    return traceHook_ || stepLimit_ != 0 || runBudget_ != 0 || speed_.load() != 0 ||
+           breakpointCount_.load() != 0;
+}
+
+Controller::Request Controller::ServeRequests(bool serviceInterrupts) {
+    // The interrupt check comes first: Service runs between the instruction
+    // and the stop test.
+    if (stopRequested_.load() == kInterruptBit) {
+        if (serviceInterrupts) interrupts_.Service();
+        return Request::Continue;
+    }
+    const Word flags = stopRequested_.fetch_and(~(kSnapshotBit | kReconsiderBit));
+    if (serviceInterrupts && (flags & kInterruptBit) != 0) interrupts_.Service();
+    if ((flags & kStopBit) != 0) return Request::Stop;
+    if ((flags & kSnapshotBit) != 0) Publish();
+    return (flags & kReconsiderBit) != 0 ? Request::Reconsider : Request::Continue;
+}
+
 template <bool kObserved>
-HaltReason Controller::Loop() {
+std::optional<HaltReason> Controller::Loop(bool firstOfRun) {
     std::uint64_t steps = steps_;
-    HaltReason halt = HaltReason::Request;
+    std::optional<HaltReason> halt;
+    [[maybe_unused]] bool checkBreakpoint = !firstOfRun;
+    [[maybe_unused]] auto deadline = std::chrono::steady_clock::now();
+    [[maybe_unused]] std::vector<Word> memoryBefore;
     for (;;) {
-        Word cp = 0;
-        Instruction fetched;
+        [[maybe_unused]] Word cp = 0;
+        [[maybe_unused]] Instruction fetched;
+        [[maybe_unused]] bool recording = false;
+        [[maybe_unused]] UndoRecord undo;
         if constexpr (kObserved) {
             cp = state_.cp.Get();
+            if (checkBreakpoint && breakpointCount_.load() != 0 && HasBreakpoint(cp)) {
+                halt = HaltReason::Breakpoint;
+                break;
+            }
+            checkBreakpoint = true;
             fetched = *state_.memory.RecordAt(cp);
+            recording = runBudget_ != 0 || speed_.load() != 0;
+            if (recording) {
+                undo.registers = RegisterValues::Of(state_);
+                undo.selectedPort = io_.SelectedPort();
+                memoryBefore.resize(static_cast<std::size_t>(memorySize_));
+                for (Word a = 0; a < memorySize_; ++a) memoryBefore[static_cast<std::size_t>(a)] = state_.memory.Get(a);
+                if (fetched.opcode == OP_OUT && IoUnit::IsCell(io_.SelectedPort())) {
+                    undo.cellChanged = true;
+                    undo.cellPort = io_.SelectedPort();
+                    undo.cellValue = io_.Cell(undo.cellPort);
+                }
+            }
         }
         if (Step() == 0) {
             if (state_.fault) {
@@ -154,15 +208,47 @@ HaltReason Controller::Loop() {
         ++steps;
         if constexpr (kObserved) {
             if (traceHook_) traceHook_({steps, cp, fetched.opcode, fetched.Operand(), state_});
+            // Observed runs check interrupts here, so that undo and budgets see their effect.
+            if ((stopRequested_.load() & kInterruptBit) != 0) interrupts_.Service();
         }
-        interrupts_.Service();
         if constexpr (kObserved) {
+            if (recording) {
+                for (Word a = 0; a < memorySize_; ++a) {
+                    const Word old = memoryBefore[static_cast<std::size_t>(a)];
+                    if (state_.memory.Get(a) != old) undo.memory.emplace_back(a, old);
+                }
+                std::lock_guard lock(undoMutex_);
+                undo_.Push(std::move(undo));
+            }
             if (stepLimit_ != 0 && steps >= stepLimit_) {
                 halt = HaltReason::StepLimit;
                 break;
             }
+            if (runBudget_ != 0 && --runBudget_ == 0) {
+                halt = HaltReason::StepLimit;
+                break;
+            }
+            if (const Word speed = speed_.load(); speed > 0) {
+                // Watchers see every instruction of a slowed run.
+                steps_ = steps;
+                Publish();
+                const auto period = std::chrono::microseconds(1'000'000 / speed);
+                deadline = std::max(deadline + period, std::chrono::steady_clock::now() - period);
+                std::unique_lock lock(sleepMutex_);
+                sleepWake_.wait_until(lock, deadline, [this] {
+                    return (stopRequested_.load() & (kStopBit | kReconsiderBit)) != 0;
+                });
+            }
         }
-        if (stopRequested_.load() != 0) break;
+        if (stopRequested_.load() != 0) [[unlikely]] {
+            steps_ = steps;
+            const Request request = ServeRequests(!kObserved);
+            if (request == Request::Stop) {
+                halt = HaltReason::Request;
+                break;
+            }
+            if (request == Request::Reconsider) break;  // the caller chooses the loop anew
+        }
     }
     steps_ = steps;
     return halt;

@@ -7,11 +7,15 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "core/debugging.h"
 #include "core/interrupt_controller.h"
 #include "core/io_unit.h"
 #include "core/machine_state.h"
@@ -39,7 +43,35 @@ enum class HaltReason : std::uint8_t {
     Stop,       // a STOP instruction
     Fault,      // a machine fault, see GetFault()
     Request,    // a stop request
-    StepLimit,  // the step limit set with SetStepLimit
+    StepLimit,  // the step limit set with SetStepLimit, or the end of RunSteps
+    Breakpoint, // before an instruction on a breakpoint
+};
+
+// The debugging interface, beside the nine operations: single steps, runs that
+// stop at breakpoints, a slowed run, stepping back, and copies of the machine
+// that may be taken while the worker runs. Breakpoints and the speed apply to
+// every run; with none set and full speed, runs take the unobserved loop.
+class IDebugControl {
+public:
+    virtual ~IDebugControl() = default;
+    // Runs at most count instructions (each with its interrupt check) on the
+    // worker, then halts with HaltReason::StepLimit. Same refusals as Run.
+    virtual Word RunSteps(std::uint64_t count) = 0;
+    // Undoes the last instruction executed while stepping or slowed: registers,
+    // memory words, the selected port and internal cells. False when idle with
+    // nothing to undo, or while running.
+    virtual bool StepBack() = 0;
+    virtual std::size_t UndoDepth() const = 0;
+    virtual void SetBreakpoint(Word address, bool set) = 0;
+    virtual bool HasBreakpoint(Word address) const = 0;
+    virtual void ClearBreakpoints() = 0;
+    // Instructions per second; 0 for full speed. May be changed during a run.
+    virtual void SetSpeed(Word instructionsPerSecond) = 0;
+    virtual Word Speed() const = 0;
+    // Fills out with the latest consistent copy of the machine. While a run
+    // is in progress the copy is at most one frame old (the worker publishes
+    // one between two instructions on request); when idle it is exact.
+    virtual void Snapshot(MachineSnapshot& out) = 0;
 };
 
 // Seen once per executed instruction by a traced run (the runner's --trace).
@@ -52,7 +84,7 @@ struct TraceEvent {
 };
 using TraceHook = std::function<void(const TraceEvent&)>;
 
-class Controller final : public IController {
+class Controller final : public IController, public IDebugControl {
 public:
     static constexpr Word kWriteRefused = 1;
     static constexpr Word kRunFailed = -1;
@@ -82,6 +114,16 @@ public:
     // akku, result, sp, cp or bp by name in any letter case; 0 for any other.
     Word GetRegister(std::string_view name) const override;
 
+    Word RunSteps(std::uint64_t count) override;
+    bool StepBack() override;
+    std::size_t UndoDepth() const override;
+    void SetBreakpoint(Word address, bool set) override;
+    bool HasBreakpoint(Word address) const override;
+    void ClearBreakpoints() override;
+    void SetSpeed(Word instructionsPerSecond) override;
+    Word Speed() const override { return speed_.load(); }
+    void Snapshot(MachineSnapshot& out) override;
+
     // Executes one instruction: returns its opcode, or 0 when the run must end
     // (a STOP, or a fault, which then is in GetFault()). Only the worker
     // thread and single-threaded tools call it.
@@ -97,7 +139,7 @@ public:
     void Wait();
     // Sleeps up to the given time; returns early (false) on a stop request.
     bool SleepUnlessStopped(std::chrono::milliseconds duration);
-    bool StopRequested() const { return stopRequested_.load() != 0; }
+    bool StopRequested() const { return (stopRequested_.load() & kStopBit) != 0; }
 
     // Runner and debugger extras. Set them only while no run is in progress.
     void SetStepLimit(std::uint64_t limit) { stepLimit_ = limit; }
@@ -114,9 +156,24 @@ public:
     InterruptController& Interrupts() { return interrupts_; }
 
 private:
+    // stopRequested_ is a set of requests to the worker, tested with one load
+    // after every instruction: the stop itself, a copy for the debugger view,
+    // a new look at breakpoints and speed, and work for the interrupt check.
+    static constexpr Word kStopBit = 1;
+    static constexpr Word kSnapshotBit = 2;
+    static constexpr Word kReconsiderBit = 4;
+    static constexpr Word kInterruptBit = 8;  // set by the interrupt controller while Service has work
+
+    Word StartWorker(std::uint64_t budget);
     void RunThread();
+    bool NeedsObservedLoop() const;
+    // Returns the halt reason, or nullopt when the loop should be chosen anew.
     template <bool kObserved>
-    HaltReason Loop();
+    std::optional<HaltReason> Loop(bool firstOfRun);
+    enum class Request : std::uint8_t { Continue, Stop, Reconsider };
+    // Kept out of the loop's body: it runs only when a request is pending.
+    [[gnu::noinline]] Request ServeRequests(bool serviceInterrupts);
+    void Publish();
     void JoinWorker();
 
     MachineState state_;
@@ -131,6 +188,14 @@ private:
     std::mutex sleepMutex_;
     std::condition_variable sleepWake_;
     std::uint64_t stepLimit_ = 0;  // 0: none
+    std::uint64_t runBudget_ = 0;  // instructions left in a RunSteps run; 0: unlimited
+    std::atomic<Word> speed_{0};
+    std::unique_ptr<std::atomic<bool>[]> breakpoints_;
+    std::atomic<int> breakpointCount_{0};
+    UndoLog undo_;
+    mutable std::mutex undoMutex_;
+    std::mutex snapshotMutex_;
+    MachineSnapshot published_;
     std::uint64_t steps_ = 0;
     HaltReason lastHalt_ = HaltReason::None;
     TraceHook traceHook_;

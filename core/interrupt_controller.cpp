@@ -6,6 +6,24 @@ InterruptController::InterruptController(MachineState& state) : state_(state) {}
 
 InterruptController::~InterruptController() { Reset(); }
 
+void InterruptController::SignalThrough(std::atomic<Word>* flags, Word bit) {
+    std::lock_guard lock(mutex_);
+    signalFlags_ = flags;
+    signalBit_ = bit;
+    UpdateAttention();
+}
+
+void InterruptController::UpdateAttention() {
+    const int attention = enterable_.load() + depth_;
+    attention_.store(attention, std::memory_order_relaxed);
+    if (signalFlags_ == nullptr) return;
+    if (attention != 0) {
+        signalFlags_->fetch_or(signalBit_);
+    } else {
+        signalFlags_->fetch_and(~signalBit_);
+    }
+}
+
 void InterruptController::ReleaseAll(std::vector<InterruptSemaphore*>& semaphores) {
     for (InterruptSemaphore* semaphore : semaphores) semaphore->release();
     semaphores.clear();

@@ -43,6 +43,10 @@ public:
     }
     Word Reset() override;
 
+    // Mirrors "Service has work" into a bit of the owner's request word, so
+    // that the worker loop tests one word after every instruction.
+    void SignalThrough(std::atomic<Word>* flags, Word bit);
+
     // For viewers and tests.
     Word Depth() const;
     bool IsPending(Word line) const;
@@ -58,7 +62,7 @@ private:
 
     Word ServiceSlow();
     void ServiceLocked();
-    void UpdateAttention() { attention_.store(enterable_.load() + depth_, std::memory_order_relaxed); }
+    void UpdateAttention();
     static bool IsLine(Word line) { return line >= 0 && line < kLines; }
     static void ReleaseAll(std::vector<InterruptSemaphore*>& semaphores);
 
@@ -68,6 +72,8 @@ private:
     std::atomic<int> enterable_{0};
     // enterable_ + depth_: zero when Service has nothing to do.
     std::atomic<int> attention_{0};
+    std::atomic<Word>* signalFlags_ = nullptr;
+    Word signalBit_ = 0;
     int enabledCount_ = 0;
     // Open handler levels; written only by Service on the worker and by Reset
     // while no run is in progress, so the worker may read it without the mutex.

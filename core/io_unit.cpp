@@ -59,12 +59,18 @@ Word IoUnit::SetCallbacks(OutCallback output, InCallback input) {
     return kDone;
 }
 
-Word IoUnit::Cell(Word port) const {
-    return (port >= ports::kFirstCell && port <= ports::kLastCell) ? (*cells_)[static_cast<std::size_t>(port)] : 0;
-}
+Word IoUnit::Cell(Word port) const { return IsCell(port) ? (*cells_)[static_cast<std::size_t>(port)] : 0; }
 
 void IoUnit::SetCell(Word port, Word value) {
-    if (port >= ports::kFirstCell && port <= ports::kLastCell) (*cells_)[static_cast<std::size_t>(port)] = value;
+    if (IsCell(port)) (*cells_)[static_cast<std::size_t>(port)] = value;
+}
+
+std::vector<std::pair<Word, Word>> IoUnit::UsedCells() const {
+    std::vector<std::pair<Word, Word>> used;
+    for (Word port = ports::kFirstCell; port <= ports::kLastCell; ++port) {
+        if (used_[static_cast<std::size_t>(port)]) used.emplace_back(port, Cell(port));
+    }
+    return used;
 }
 
 Word IoUnit::ReadPort(Word port) {
@@ -73,7 +79,10 @@ Word IoUnit::ReadPort(Word port) {
         const auto answer = console_->AskNumber(kInputTitle, kInputMessage, kInputDefault);
         return answer ? NumberValue(*answer) : 0;
     }
-    if (port >= ports::kFirstCell && port <= ports::kLastCell) return Cell(port);
+    if (IsCell(port)) {
+        used_[static_cast<std::size_t>(port)] = true;
+        return Cell(port);
+    }
     switch (port) {
         case ports::kConstantOne: return 1;
         case ports::kTicks: return TickCount();
@@ -90,7 +99,8 @@ void IoUnit::WritePort(Word port, Word value) {
         if (console_ != nullptr) console_->ShowMessage(kOutputPrefix + DecimalText(value));
         return;
     }
-    if (port >= ports::kFirstCell && port <= ports::kLastCell) {
+    if (IsCell(port)) {
+        used_[static_cast<std::size_t>(port)] = true;
         SetCell(port, value);
         return;
     }

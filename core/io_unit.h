@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "core/machine_state.h"
 #include "core/user_console.h"
@@ -72,6 +74,9 @@ public:
     // The internal cell of a port from 1 to 32768; 0 for any other number.
     Word Cell(Word port) const;
     void SetCell(Word port, Word value);
+    static bool IsCell(Word port) { return port >= ports::kFirstCell && port <= ports::kLastCell; }
+    // (port, value) of every cell that IN or OUT has used, in port order.
+    std::vector<std::pair<Word, Word>> UsedCells() const;
     // Makes writes to the delay port return at once (the runner's --no-delay).
     void SetDelayEnabled(bool enabled) { delayEnabled_ = enabled; }
 
@@ -87,6 +92,7 @@ private:
     Word port_ = 0;
     bool delayEnabled_ = true;
     std::unique_ptr<std::array<Word, ports::kLastCell + 1>> cells_;
+    std::vector<bool> used_ = std::vector<bool>(ports::kLastCell + 1, false);
     std::mt19937 random_;
 };
 

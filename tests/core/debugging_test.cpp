@@ -1,0 +1,197 @@
+// The controller's debugging interface: single steps, breakpoints, slowed runs,
+// stepping back and copies of the machine taken while it runs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "program.h"
+
+namespace tavrin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Load;
+
+void StepOnce(Controller& controller) {
+    ASSERT_EQ(controller.RunSteps(1), 0);
+    controller.Wait();
+}
+
+TEST(Debugging, StepExecutesExactlyOneInstruction) {
+    Controller controller(1024);
+    Load(controller, {{OP_LDAU, 5}, {OP_ADDU, 2}, {OP_STOP}});
+    StepOnce(controller);
+    EXPECT_EQ(controller.State().akku.Get(), 5);
+    EXPECT_EQ(controller.State().cp.Get(), 1);
+    EXPECT_EQ(controller.LastHalt(), HaltReason::StepLimit);
+    EXPECT_EQ(controller.IsRunning(), 0);
+    StepOnce(controller);
+    EXPECT_EQ(controller.State().akku.Get(), 7);
+    EXPECT_EQ(controller.StepCount(), 2u);
+}
+
+TEST(Debugging, SteppingOverAStopHaltsAndStaysOnIt) {
+    Controller controller(1024);
+    Load(controller, {{OP_LDAU, 1}, {OP_STOP}});
+    StepOnce(controller);
+    StepOnce(controller);
+    EXPECT_EQ(controller.LastHalt(), HaltReason::Stop);
+    EXPECT_EQ(controller.State().cp.Get(), 1);
+    StepOnce(controller);
+    EXPECT_EQ(controller.State().cp.Get(), 1);
+}
+
+TEST(Debugging, FaultWhileSteppingIsRecordedAndStepBackClearsIt) {
+    Controller controller(1024);
+    Load(controller, {{OP_LDAU, 4}, {OP_DIVU, 0}, {OP_STOP}});
+    StepOnce(controller);
+    StepOnce(controller);
+    EXPECT_EQ(controller.LastHalt(), HaltReason::Fault);
+    EXPECT_EQ(controller.GetFault().kind, FaultKind::DivisionByZero);
+    EXPECT_EQ(controller.State().cp.Get(), 1);
+    ASSERT_TRUE(controller.StepBack());  // undoes the LDAU: the faulting DIVU changed nothing
+    EXPECT_FALSE(controller.GetFault());
+    EXPECT_EQ(controller.State().akku.Get(), 0);
+    EXPECT_EQ(controller.State().cp.Get(), 0);
+}
+
+TEST(Debugging, BreakpointStopsBeforeItsInstructionAndRunContinuesFromIt) {
+    Controller controller(1024);
+    // Counts in akku; a breakpoint on the ADDU at 1.
+    Load(controller, {{OP_LDAU, 0}, {OP_ADDU, 1}, {OP_CMPU, 3}, {OP_JNZ, 0}, {OP_STOP}});
+    controller.SetBreakpoint(1, true);
+    EXPECT_TRUE(controller.HasBreakpoint(1));
+    for (Word expected = 0; expected < 3; ++expected) {
+        controller.Run();
+        controller.Wait();
+        EXPECT_EQ(controller.LastHalt(), HaltReason::Breakpoint);
+        EXPECT_EQ(controller.State().cp.Get(), 1);
+        EXPECT_EQ(controller.State().akku.Get(), expected);
+    }
+    controller.ClearBreakpoints();
+    controller.Run();
+    controller.Wait();
+    EXPECT_EQ(controller.LastHalt(), HaltReason::Stop);
+    EXPECT_EQ(controller.State().akku.Get(), 3);
+}
+
+TEST(Debugging, StepBackRestoresRegistersMemoryPortAndCellsAcrossCallsAndReturns) {
+    Controller controller(1024);
+    Load(controller, {{OP_LDAU, 9},       // 0
+                      {OP_IOPTU, 7},      // 1
+                      {OP_OUT},           // 2 cell 7 := 9
+                      {OP_STAD, 10},      // 3
+                      {OP_CALL, 6},       // 4 -> 7
+                      {OP_STOP},          // 5
+                      {OP_STOP},          // 6
+                      {OP_PUSH},          // 7
+                      {OP_POP},           // 8
+                      {OP_IOPTU, 65537},  // 9 ... overwritten as a variable below
+                      {OP_RET}});         // 10
+    // STAD 10 stores into the RET's operand: a store into code, undone like
+    // any other word.
+    controller.Io().SetCell(7, -1);
+    struct Seen {
+        test::Registers registers;
+        Word port;
+        Word cell;
+        Word word10;
+        Word word1023;
+    };
+    std::vector<Seen> seen;
+    auto look = [&] {
+        const MachineState& s = controller.State();
+        return Seen{test::Snapshot(controller), controller.Io().SelectedPort(), controller.Io().Cell(7),
+                    s.memory.Get(10), s.memory.Get(1023)};
+    };
+    seen.push_back(look());
+    for (int i = 0; i < 9; ++i) {
+        StepOnce(controller);
+        seen.push_back(look());
+    }
+    ASSERT_EQ(controller.UndoDepth(), 9u);
+    for (int i = 8; i >= 0; --i) {
+        ASSERT_TRUE(controller.StepBack());
+        const Seen now = look();
+        const Seen& then = seen[static_cast<std::size_t>(i)];
+        EXPECT_EQ(now.registers, then.registers) << "after undoing step " << i + 1;
+        EXPECT_EQ(now.port, then.port) << i;
+        EXPECT_EQ(now.cell, then.cell) << i;
+        EXPECT_EQ(now.word10, then.word10) << i;
+        EXPECT_EQ(now.word1023, then.word1023) << i;
+    }
+    EXPECT_FALSE(controller.StepBack());
+    EXPECT_EQ(controller.StepCount(), 0u);
+}
+
+TEST(Debugging, FullSpeedRunsAreNotUndoableAndResetForgetsTheLog) {
+    Controller controller(1024);
+    Load(controller, {{OP_ADDU, 1}, {OP_ADDU, 1}, {OP_ADDU, 1}, {OP_STOP}});
+    StepOnce(controller);
+    EXPECT_EQ(controller.UndoDepth(), 1u);
+    controller.Run();
+    controller.Wait();
+    EXPECT_EQ(controller.UndoDepth(), 0u);
+    EXPECT_FALSE(controller.StepBack());
+    StepOnce(controller);
+    controller.Reset();
+    EXPECT_EQ(controller.UndoDepth(), 0u);
+}
+
+TEST(Debugging, UndoLogKeepsTheLastTenThousand) {
+    Controller controller(1024);
+    Load(controller, {{OP_ADDU, 1}, {OP_JMP, -1}});
+    controller.RunSteps(UndoLog::kCapacity + 50);
+    controller.Wait();
+    EXPECT_EQ(controller.UndoDepth(), UndoLog::kCapacity);
+    EXPECT_EQ(controller.State().akku.Get(), static_cast<Word>((UndoLog::kCapacity + 50) / 2));
+}
+
+TEST(Debugging, SlowedRunKeepsItsRateAndCanBeSpedUp) {
+    Controller controller(1024);
+    Load(controller, {{OP_ADDU, 1}, {OP_JMP, -1}});
+    controller.SetSpeed(100);
+    controller.Run();
+    std::this_thread::sleep_for(300ms);
+    MachineSnapshot snapshot;
+    controller.Snapshot(snapshot);
+    EXPECT_TRUE(snapshot.running);
+    // About 30 instructions in 300 ms; far fewer than a full-speed run.
+    EXPECT_GE(snapshot.steps, 10u);
+    EXPECT_LE(snapshot.steps, 60u);
+    EXPECT_GT(controller.UndoDepth(), 0u);
+    controller.SetSpeed(0);  // full speed, during the run
+    std::this_thread::sleep_for(100ms);
+    controller.Stop();
+    controller.Wait();
+    EXPECT_GT(controller.StepCount(), 10000u);
+}
+
+TEST(Debugging, SnapshotsFollowARunningProgram) {
+    Controller controller(1024);
+    Load(controller, {{OP_ADDU, 1}, {OP_STAD, 100}, {OP_JMP, -1}});
+    controller.Run();
+    MachineSnapshot first, later;
+    controller.Snapshot(first);
+    for (int i = 0; i < 200 && later.version <= first.version + 1; ++i) {
+        std::this_thread::sleep_for(5ms);
+        controller.Snapshot(later);
+    }
+    ASSERT_GT(later.version, first.version);
+    EXPECT_TRUE(later.running);
+    ASSERT_EQ(later.memory.size(), 1024u);
+    // A consistent copy: the stored word trails akku by at most one turn.
+    const Word akku = later.registers.akku;
+    const Word stored = later.memory[100].Operand();
+    EXPECT_TRUE(stored == akku || stored == akku - 1) << stored << " vs " << akku;
+    controller.Stop();
+    controller.Wait();
+    MachineSnapshot idle;
+    controller.Snapshot(idle);
+    EXPECT_FALSE(idle.running);
+    EXPECT_EQ(idle.registers.akku, controller.State().akku.Get());
+}
+
+}  // namespace
+}  // namespace tavrin
