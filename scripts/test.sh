@@ -10,7 +10,12 @@ root=$(tavrin_root)
 jobs=$(nproc)
 fuzz_seconds=${TAVRIN_FUZZ_SECONDS:-60}
 
-tavrin_install "${TAVRIN_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev xvfb xauth
+tavrin_install "${TAVRIN_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev xvfb xauth locales
+
+# The assembler must fold letters the same way under a Turkish locale.
+if ! locale -a 2>/dev/null | grep -qi '^tr_TR\.utf-\?8$'; then
+    localedef -i tr_TR -f UTF-8 tr_TR.UTF-8 || echo "warning: tr_TR.UTF-8 locale not available"
+fi
 
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
