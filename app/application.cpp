@@ -1,0 +1,55 @@
+#include "app/application.h"
+
+#include <QPixmap>
+
+#include "app/embedded_pictures.h"
+#include "app/png_image.h"
+#include "app/source_file.h"
+
+namespace tavrin {
+
+QImage BoardPicture() {
+    return DecodePng(BoardPng()).value_or(QImage());
+}
+
+QIcon ApplicationIcon() {
+    QIcon icon;
+    for (const IconPng& png : IconPngs()) {
+        if (const auto image = DecodePng(png.bytes)) icon.addPixmap(QPixmap::fromImage(*image));
+    }
+    return icon;
+}
+
+Application::Application(IDialogs& dialogs, const QStringList& arguments)
+    : dialogs_(dialogs), controller_(kMemoryRecords), console_(dialogs) {
+    const QString sourceFileName = ArgumentSourceFile(arguments);
+    const QImage board = BoardPicture();
+    bridge_.Install(controller_);
+    controller_.Io().SetConsole(&console_);
+    window_ = std::make_unique<MainWindow>(controller_, dialogs_, sourceFileName, board,
+                                           [this] { Shutdown(); });
+    window_->setWindowIcon(ApplicationIcon());
+    console_.SetDialogParent(window_.get());
+    bridge_.Attach(window_->Panels());
+}
+
+Application::~Application() {
+    Shutdown();
+}
+
+void Application::Show() {
+    window_->show();
+}
+
+void Application::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    window_->BeginShutdown();
+    controller_.Stop();   // also cuts a delay short
+    console_.Shutdown();  // a waiting IN from port 0 reads 0, a message counts as seen
+    dialogs_.CloseAll();  // and the dialog that was showing it goes away
+    controller_.Wait();
+    controller_.Io().SetConsole(nullptr);
+}
+
+}  // namespace tavrin

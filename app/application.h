@@ -1,0 +1,53 @@
+// The application: the one controller, the port 0 console, the bridge and the
+// main window, created in start-up order and shut down so that the worker
+// thread has ended before any panel goes away.
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QString>
+#include <memory>
+
+#include "app/dialogs.h"
+#include "app/gui_console.h"
+#include "app/main_window.h"
+#include "core/controller.h"
+#include "ports/bridge.h"
+
+namespace tavrin {
+
+inline constexpr Word kMemoryRecords = 1024;
+
+// The board picture decoded from the embedded PNG; an empty image if it
+// cannot be decoded.
+QImage BoardPicture();
+// The application icon in all its sizes.
+QIcon ApplicationIcon();
+
+class Application {
+  public:
+    // `arguments` as the process got them; the first after the program name
+    // may name the source file. The window is created hidden.
+    Application(IDialogs& dialogs, const QStringList& arguments);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    void Show();
+    // Stops a run, answers any waiting port 0 request as cancelled, closes
+    // open dialogs and waits for the worker thread. Safe to call again.
+    void Shutdown();
+
+    MainWindow& Window() { return *window_; }
+    Controller& GetController() { return controller_; }
+
+  private:
+    IDialogs& dialogs_;
+    Controller controller_;
+    PortBridge bridge_;
+    GuiConsole console_;
+    std::unique_ptr<MainWindow> window_;
+    bool shutDown_ = false;
+};
+
+}  // namespace tavrin

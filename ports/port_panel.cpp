@@ -1,0 +1,155 @@
+#include "ports/port_panel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <vector>
+
+#include "ports/canvas_widget.h"
+#include "ports/digit_field.h"
+#include "ports/drawing.h"
+
+namespace tavrin {
+
+namespace {
+
+void SetBackground(QWidget& widget, const QColor& colour) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, colour);
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
+}  // namespace
+
+PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& title, QWidget* parent)
+    : QFrame(parent), model_(model), titleFont_(QStringLiteral("Courier New"), 10, QFont::Normal) {
+    titleFont_.setStyleStrategy(
+        QFont::StyleStrategy(QFont::PreferQuality | QFont::PreferAntialias));
+    setGeometry(x, y, kPanelWidth, kPanelHeight);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    SetBackground(*this, kPanelBlue);
+
+    modeSelector_ = new QComboBox(this);
+    modeSelector_->setGeometry(5, 110, 195, 20);
+    modeSelector_->setEditable(false);
+    for (const char* name : kModeNames) modeSelector_->addItem(QString::fromLatin1(name));
+    modeSelector_->setCurrentIndex(0);
+    SetWidgetId(*modeSelector_, NewWidgetId());
+
+    title_ = new QLabel(title, this);
+    title_->setGeometry(0, 135, 185, 20);
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setFont(titleFont_);
+    SetBackground(*title_, QColor(255, 255, 0));
+
+    redisplay_ = new QPushButton(QStringLiteral("X"), this);
+    redisplay_->setGeometry(185, 135, 20, 20);
+    SetWidgetId(*redisplay_, NewWidgetId());
+
+    for (int j = 0; j < 32; ++j) {
+        auto* toggle = new QPushButton(QString::number(j), this);
+        const int c = (31 - j) % 8;
+        const int r = (31 - j) / 8;
+        toggle->setGeometry(5 + 25 * c, 5 + 25 * r, 20, 20);
+        toggle->setCheckable(true);
+        // Mirrored into the model at once, so an IN sees the click.
+        connect(toggle, &QPushButton::clicked, this,
+                [this, j](bool down) { model_.UserToggle(j, down); });
+        toggles_[static_cast<std::size_t>(j)] = toggle;
+    }
+
+    direct_ = new DigitField(this);
+    direct_->setGeometry(5, 42, 195, 20);
+    connect(direct_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_.UserText(text.toLatin1().toStdString()); });
+    direct_->hide();
+
+    leds_ = new CanvasWidget(&DrawLeds, this);
+    leds_->move(5, 5);
+    leds_->hide();
+    segments_ = new CanvasWidget(&DrawSevenSegment, this);
+    segments_->move(5, 5);
+    segments_->hide();
+
+    connect(modeSelector_, &QComboBox::currentIndexChanged, this,
+            [this] { emit widgetEvent(WidgetIdOf(modeSelector_)); });
+    connect(redisplay_, &QPushButton::clicked, this,
+            [this] { emit widgetEvent(WidgetIdOf(redisplay_)); });
+
+    frameTimer_.setInterval(PortPanel::kFrameMilliseconds);
+    connect(&frameTimer_, &QTimer::timeout, this, &PortPanelView::Sync);
+    frameTimer_.start();
+    Sync();
+}
+
+void PortPanelView::Sync() {
+    // The generation is read before the snapshot: a change that lands in
+    // between is drawn now and drawn again next frame, never missed.
+    const std::uint64_t generation = model_.Generation();
+    if (generation == syncedGeneration_) return;
+    syncedGeneration_ = generation;
+    const PortView view = model_.Snapshot();
+
+    ShowMode(view.shownMode);
+    for (int k = 0; k < 32; ++k) {
+        const bool down = ((view.toggles >> k) & 1u) != 0;
+        QPushButton& toggle = *toggles_[static_cast<std::size_t>(k)];
+        if (toggle.isChecked() != down) toggle.setChecked(down);
+    }
+    const QString text = QString::fromLatin1(view.directText);
+    if (direct_->text() != text) direct_->setText(text);
+    leds_->Show(view.leds);
+    segments_->Show(view.segments);
+}
+
+void PortPanelView::ShowMode(PortMode mode) {
+    const auto widgetsOf = [this](PortMode m) -> std::vector<QWidget*> {
+        switch (m) {
+            case PortMode::Taster:
+                return {toggles_.begin(), toggles_.end()};
+            case PortMode::Leds:
+                return {leds_};
+            case PortMode::SevenSegment:
+            case PortMode::SevenSegmentBcd:
+                return {segments_};
+            case PortMode::Direct:
+                return {direct_};
+        }
+        return {};
+    };
+    if (mode == visibleMode_) return;
+    for (QWidget* w : widgetsOf(visibleMode_)) w->hide();
+    for (QWidget* w : widgetsOf(mode)) w->show();
+    visibleMode_ = mode;
+}
+
+PortPanel::PortPanel(int x, int y, const QString& title, QWidget* parent)
+    : view_(new PortPanelView(model_, x, y, title, parent)) {}
+
+PortPanel::~PortPanel() {
+    delete view_.data();
+}
+
+void PortPanel::OnModeSelected() {
+    if (view_ == nullptr) return;
+    model_.SelectMode(view_->ModeSelector().currentIndex());
+    view_->Sync();
+}
+
+WidgetId PortPanel::GetModeSelector() const {
+    return view_ ? WidgetIdOf(&view_->ModeSelector()) : kNoWidget;
+}
+
+WidgetId PortPanel::GetRedisplayButton() const {
+    return view_ ? WidgetIdOf(&view_->RedisplayButton()) : kNoWidget;
+}
+
+void PortPanel::Redisplay() {
+    model_.Redisplay();
+    if (view_ != nullptr) view_->Sync();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,117 @@
+// Shared by the GUI tests: a recording stand-in for the dialogs, waiting on
+// the event loop, and assembling sources into a controller.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QString>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/dialogs.h"
+#include "core/controller.h"
+#include "parser/parser.h"
+#include "tests/gui/qt_printers.h"
+
+namespace tavrin::test {
+
+// Processes events until `done` holds or the time is up; returns `done()`.
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Processes events for about this long.
+inline void Pump(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+inline void Assemble(Controller& controller, std::string_view source) {
+    Parser parser;
+    controller.Reset();
+    controller.Clear();
+    ASSERT_EQ(parser.Parse(controller, source), 1) << parser.GetErrorText();
+}
+
+// Records every dialog and answers from scripts. An input dialog can be held
+// open (in a nested event loop, like a real modal dialog) until CloseAll.
+class FakeDialogs final : public IDialogs {
+  public:
+    enum class Kind { Message, OpenFile, AskText };
+    struct Shown {
+        Kind kind;
+        MessageIcon icon = MessageIcon::None;
+        QString title;
+        QString text;   // the message, the initial file or the label
+        QString extra;  // the filter or the default text
+    };
+
+    std::vector<Shown> shown;
+    // Answers in order; a null QString() stands for a cancelled dialog.
+    std::deque<QString> fileAnswers;
+    std::deque<QString> textAnswers;
+    bool holdAskOpen = false;
+    bool closedAll = false;
+    int openNow = 0;
+
+    void Message(QWidget*, MessageIcon icon, const QString& title, const QString& text) override {
+        shown.push_back({Kind::Message, icon, title, text, {}});
+    }
+    std::optional<QString> OpenFile(QWidget*, const QString& title, const QString& initial,
+                                    const QString& filter) override {
+        shown.push_back({Kind::OpenFile, MessageIcon::None, title, initial, filter});
+        return Next(fileAnswers);
+    }
+    std::optional<QString> AskText(QWidget*, const QString& title, const QString& label,
+                                   const QString& defaultText) override {
+        shown.push_back({Kind::AskText, MessageIcon::None, title, label, defaultText});
+        if (holdAskOpen) {
+            ++openNow;
+            QEventLoop loop;
+            loop_ = &loop;
+            loop.exec();
+            loop_ = nullptr;
+            --openNow;
+            return std::nullopt;
+        }
+        return Next(textAnswers);
+    }
+    void CloseAll() override {
+        closedAll = true;
+        if (loop_ != nullptr) loop_->quit();
+    }
+
+    std::vector<Shown> Messages() const {
+        std::vector<Shown> messages;
+        for (const Shown& s : shown) {
+            if (s.kind == Kind::Message) messages.push_back(s);
+        }
+        return messages;
+    }
+
+  private:
+    static std::optional<QString> Next(std::deque<QString>& answers) {
+        if (answers.empty()) return std::nullopt;
+        const QString answer = answers.front();
+        answers.pop_front();
+        if (answer.isNull()) return std::nullopt;
+        return answer;
+    }
+    QEventLoop* loop_ = nullptr;
+};
+
+}  // namespace tavrin::test

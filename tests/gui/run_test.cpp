@@ -1,0 +1,246 @@
+// The window during runs: button states, port 0 dialogs on behalf of the
+// worker, the panels reached through the bridge, fault reports and shutdown.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/application.h"
+#include "gui_test_support.h"
+#include "ports/digit_field.h"
+
+namespace tavrin {
+namespace {
+
+using test::FakeDialogs;
+using test::WaitUntil;
+
+class RunTest : public ::testing::Test {
+  protected:
+    RunTest() : app(dialogs, {"tavrin"}) {
+        app.Show();
+        test::Pump(10);
+    }
+    Controller& Ctl() { return app.GetController(); }
+    MainWindow& Window() { return app.Window(); }
+    bool Enabled(WidgetId id) { return Window().WidgetById(id)->isEnabled(); }
+    void Load(std::string_view source) { test::Assemble(Ctl(), source); }
+    void Run() { Window().OnWidgetEvent(ids::kRun); }
+    bool WaitIdle(int ms = 5000) {
+        return WaitUntil([&] { return Ctl().IsRunning() == 0 && Enabled(ids::kRun); }, ms);
+    }
+    void Select(int panel, PortMode mode) {
+        Window().Panel(panel).View()->ModeSelector().setCurrentIndex(static_cast<int>(mode));
+    }
+
+    FakeDialogs dialogs;
+    Application app;
+};
+
+TEST_F(RunTest, OnlyLoadAndStopWhileRunningThenIdleAgain) {
+    Load("loop:\nJMP loop\n");
+    Run();
+    ASSERT_TRUE(WaitUntil([&] { return Enabled(ids::kStop); }));
+    EXPECT_TRUE(Enabled(ids::kLoad));
+    for (const WidgetId id : {ids::kProgramm, ids::kClear, ids::kRun, ids::kReset})
+        EXPECT_FALSE(Enabled(id)) << id;
+    // The panels stay usable.
+    EXPECT_TRUE(Window().Panel(0).View()->ModeSelector().isEnabled());
+    EXPECT_TRUE(Window().Panel(0).View()->RedisplayButton().isEnabled());
+
+    Window().OnWidgetEvent(ids::kStop);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(Enabled(ids::kStop));
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(RunTest, CommandsThatChangeMemoryAreRefusedDuringARun) {
+    Load("loop:\nJMP loop\n");
+    Run();
+    ASSERT_TRUE(WaitUntil([&] { return Enabled(ids::kStop); }));
+    Window().OnWidgetEvent(ids::kClear);
+    Window().OnWidgetEvent(ids::kReset);
+    EXPECT_EQ(Ctl().State().memory.RecordAt(0)->opcode, OP_JMP);
+    Window().OnWidgetEvent(ids::kStop);
+    ASSERT_TRUE(WaitIdle());
+}
+
+TEST_F(RunTest, AProgramThatStopsByItselfFreesTheButtons) {
+    Load("LDAU 30\nIOPTU 32772\nOUT\nSTOP\n");
+    Run();
+    ASSERT_TRUE(WaitUntil([&] { return Enabled(ids::kStop); }));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(RunTest, AFaultIsReportedOnceWithItsRecord) {
+    Load("zero = 0\nLDAU 1\nDIVD zero\nSTOP\n");
+    Run();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(WaitUntil([&] { return !dialogs.Messages().empty(); }));
+    test::Pump(150);
+    const auto messages = dialogs.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_TRUE(messages[0].text.contains("division by zero")) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains("record 1")) << messages[0].text.toStdString();
+}
+
+struct InputCase {
+    QString answer;  // null: cancelled
+    Word akku;
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) {
+    *os << (c.answer.isNull() ? std::string("cancelled") : '"' + c.answer.toStdString() + '"');
+}
+
+class PortZeroInputTest : public RunTest, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(PortZeroInputTest, TheWorkerAsksThroughTheInputDialog) {
+    dialogs.textAnswers.push_back(GetParam().answer);
+    Load("IN\nSTOP\n");
+    Run();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    const auto& asked = dialogs.shown[0];
+    EXPECT_EQ(asked.kind, FakeDialogs::Kind::AskText);
+    EXPECT_EQ(asked.title, "Input");
+    EXPECT_EQ(asked.text, "Input to Akku from Port 0 ");
+    EXPECT_EQ(asked.extra, "0");
+    EXPECT_EQ(Ctl().GetRegister("akku"), GetParam().akku);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PortZeroInputTest,
+                         ::testing::Values(InputCase{QString("42"), 42},
+                                           InputCase{QString("$FF"), 255},
+                                           InputCase{QString("-7"), -7},
+                                           InputCase{QString("  12xyz"), 12},
+                                           InputCase{QString("abc"), 0}, InputCase{QString(), 0}));
+
+TEST_F(RunTest, TheWorkerShowsTheOutputBox) {
+    Load("LDAU $FFFFFFF9\nOUT\nLDAU 3\nOUT\nSTOP\n");
+    Run();
+    ASSERT_TRUE(WaitIdle());
+    const auto messages = dialogs.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].icon, MessageIcon::None);
+    EXPECT_TRUE(messages[0].title.isEmpty());
+    EXPECT_EQ(messages[0].text, "AKKU to Port 0: -7");
+    EXPECT_EQ(messages[1].text, "AKKU to Port 0: 3");
+}
+
+TEST_F(RunTest, OutToPortASetsTheBottomRowOfToggles) {
+    Load("LDAU 255\nIOPTU 65537\nOUT\nSTOP\n");
+    Run();
+    ASSERT_TRUE(WaitIdle());
+    PortPanelView& view = *Window().Panel(0).View();
+    ASSERT_TRUE(WaitUntil([&] { return view.Toggle(7).isChecked(); }, 1000));
+    for (int bit = 0; bit < 32; ++bit) EXPECT_EQ(view.Toggle(bit).isChecked(), bit < 8) << bit;
+}
+
+TEST_F(RunTest, InFromPortDReadsTheDirectField) {
+    Select(3, PortMode::Direct);
+    test::Pump(5);
+    DigitField& field = Window().Panel(3).View()->Direct();
+    field.setText("42");
+    emit field.textEdited(field.text());
+    Load("IOPTU 65540\nIN\nSTOP\n");
+    Run();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Ctl().GetRegister("akku"), 42);
+}
+
+TEST_F(RunTest, OtherExternalPortsChangeNothingAndReadZero) {
+    Load(
+        "below = -5\nLDAU 9\nIOPTU 65541\nOUT\nIN\nSTAD a\nLDAU 9\nIOPTD below\nIN\nSTOP\na = 1\n");
+    Run();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Ctl().GetRegister("akku"), 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Window().Panel(i).Model().GetValue(), 0);
+}
+
+// An OUT is complete before the next instruction: an IN right after it
+// returns the written value, in every view.
+TEST_F(RunTest, InRightAfterOutReturnsTheWrittenValue) {
+    for (int mode = 0; mode < kPortModeCount; ++mode) {
+        Select(1, static_cast<PortMode>(mode));
+        Load(
+            "n = 0\nbad = 0\nIOPTU 65538\nloop:\nLDAD n\nADDU 1\nSTAD n\nOUT\nIN\nCMPD n\nJZ same\n"
+            "LDAD bad\nADDU 1\nSTAD bad\nsame:\nLDAD n\nCMPU 2000\nJNZ loop\nLDAD bad\nSTOP\n");
+        Run();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(Ctl().GetRegister("akku"), 0) << "mismatches in view " << mode;
+    }
+}
+
+// Shutdown while the worker runs, sleeps on the delay port or waits for a
+// port 0 dialog: the close returns within a second with the worker ended.
+struct ShutdownCase {
+    const char* name;
+    const char* source;
+    bool holdDialog;
+};
+
+void PrintTo(const ShutdownCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShutdownTest : public RunTest, public ::testing::WithParamInterface<ShutdownCase> {};
+
+TEST_P(ShutdownTest, ClosingTheWindowEndsTheRunAtOnce) {
+    const bool holdDialog = GetParam().holdDialog;
+    dialogs.holdAskOpen = holdDialog;
+    Load(GetParam().source);
+    Run();
+
+    // Everything from here runs inside the application's event loop, as for
+    // the user: a held dialog runs its own nested loop, where this timer still
+    // fires. The window is closed once the run is under way (and the dialog
+    // open), and the loop's end is the process's exit code.
+    QElapsedTimer sinceClose;
+    int ticks = 0;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, &Window(), [&] {
+        const bool ready = Enabled(ids::kStop) && (!holdDialog || dialogs.openNow == 1);
+        if (!ready || ++ticks < 10) return;
+        closer.stop();
+        sinceClose.start();
+        Window().close();
+    });
+    closer.start();
+    const int exitCode = QApplication::exec();
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(ticks, 10);
+    EXPECT_EQ(Ctl().IsRunning(), 0);
+    EXPECT_LT(sinceClose.elapsed(), 1000);
+    EXPECT_EQ(dialogs.openNow, 0);
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShutdownTest,
+    ::testing::Values(ShutdownCase{"TightLoop", "IOPTU 65537\nloop:\nADDU 1\nOUT\nJMP loop\n",
+                                   false},
+                      ShutdownCase{"LongDelay", "LDAU 100000\nIOPTU 32772\nOUT\nSTOP\n", false},
+                      ShutdownCase{"InputDialogOpen", "IN\nloop:\nJMP loop\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunTest, StopEndsALongDelayAtOnce) {
+    Load("LDAU 100000\nIOPTU 32772\nOUT\nSTOP\n");
+    Run();
+    ASSERT_TRUE(WaitUntil([&] { return Enabled(ids::kStop); }));
+    QElapsedTimer timer;
+    timer.start();
+    Window().OnWidgetEvent(ids::kStop);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_LT(timer.elapsed(), 1000);
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,88 @@
+// A program floods Port A with changing values while the user switches its
+// views, presses "X", clicks toggles and types, for a few seconds: no deadlock,
+// no crash, and afterwards the panel, its widgets and the program agree.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <random>
+
+#include "app/application.h"
+#include "gui_test_support.h"
+#include "ports/canvas_widget.h"
+#include "ports/digit_field.h"
+#include "ports/drawing.h"
+
+namespace tavrin {
+namespace {
+
+using test::WaitUntil;
+
+TEST(StressTest, FloodOfOutsWhileTheUserWorksThePanel) {
+    test::FakeDialogs dialogs;
+    Application app(dialogs, {"tavrin"});
+    app.Show();
+    Controller& controller = app.GetController();
+    MainWindow& window = app.Window();
+    PortPanel& portA = window.Panel(0);
+    PortPanelView& view = *portA.View();
+
+    // Counts up and writes every value to Port A, and reads it back now and
+    // then, so both directions of the bridge are busy.
+    test::Assemble(controller,
+                   "IOPTU 65537\nloop:\nADDU 1\nOUT\nPUSH\nANDU 255\nCMPU 0\nPOP\nJNZ loop\n"
+                   "STAD keep\nIN\nLDAD keep\nJMP loop\nkeep = 0\n");
+    window.OnWidgetEvent(ids::kRun);
+    ASSERT_TRUE(WaitUntil([&] { return controller.IsRunning() != 0; }));
+
+    std::mt19937 random(12345);
+    QElapsedTimer timer;
+    timer.start();
+    int actions = 0;
+    while (timer.elapsed() < 3000) {
+        switch (random() % 4) {
+            case 0:
+                view.ModeSelector().setCurrentIndex(static_cast<int>(random() % kPortModeCount));
+                break;
+            case 1:
+                QTest::mouseClick(&view.RedisplayButton(), Qt::LeftButton);
+                break;
+            case 2:
+                if (view.Toggle(0).isVisible()) {
+                    QTest::mouseClick(&view.Toggle(static_cast<int>(random() % 32)),
+                                      Qt::LeftButton);
+                }
+                break;
+            case 3:
+                if (view.Direct().isVisible()) QTest::keyClicks(&view.Direct(), "12");
+                break;
+        }
+        ++actions;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    window.OnWidgetEvent(ids::kStop);
+    ASSERT_TRUE(WaitUntil([&] { return controller.IsRunning() == 0; }));
+    controller.Wait();
+    EXPECT_GT(actions, 100);
+
+    // The selected, shown and visible views are one and the same.
+    const PortMode mode = portA.Model().Mode();
+    EXPECT_EQ(static_cast<int>(mode), view.ModeSelector().currentIndex());
+    EXPECT_EQ(portA.Model().Snapshot().shownMode, mode);
+
+    // In the LED view the panel holds exactly what the program wrote last.
+    view.ModeSelector().setCurrentIndex(static_cast<int>(PortMode::Leds));
+    const Word last = controller.GetRegister("akku");
+    EXPECT_GT(last, 10000) << "the program was slowed to the GUI's pace";
+    EXPECT_EQ(portA.GetValue(), last);
+    QImage expected(kCanvasWidth, kCanvasHeight, QImage::Format_RGB32);
+    DrawLeds(last, expected);
+    ASSERT_TRUE(WaitUntil([&] { return view.LedCanvas().Image() == expected; }, 1000));
+    EXPECT_TRUE(view.LedCanvas().isVisible());
+    EXPECT_FALSE(view.Toggle(0).isVisible());
+}
+
+}  // namespace
+}  // namespace tavrin
