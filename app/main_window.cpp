@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 
 #include "app/source_file.h"
 #include "parser/parser.h"
@@ -94,6 +95,11 @@ MainWindow::MainWindow(Controller& controller, IDialogs& dialogs, const QString&
         connect(button, &QPushButton::clicked, this, [this, id] { OnWidgetEvent(id); });
     }
 
+    auto* inspector = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+    connect(inspector, &QShortcut::activated, this, &MainWindow::inspectorRequested);
+    auto* editor = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
+    connect(editor, &QShortcut::activated, this, &MainWindow::editorRequested);
+
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(kClientWidth / 2, kClientHeight / 2));
@@ -124,9 +130,17 @@ QWidget* MainWindow::WidgetById(WidgetId id) const {
     return it == widgets_.end() ? nullptr : it->second;
 }
 
-bool MainWindow::eventFilter(QObject*, QEvent*) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     Poll();
+    if (event->type() == QEvent::MouseButtonDblClick && watched == WidgetById(ids::kBoard)) {
+        emit inspectorRequested();
+        return true;
+    }
     return false;
+}
+
+QString MainWindow::FileFieldText() const {
+    return fileField_->text();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -250,13 +264,20 @@ void MainWindow::Programm() {
     controller_.Reset();
     controller_.Clear();
     if (parser.Parse(controller_, *source) != 0) {
+        recordSources_ = parser.RecordSources();
         programmed_->setText(Programmed(FilePart(sourceFileName_)));
+        emit programmed(true, 0, QString());
         Message(MessageIcon::Information, QStringLiteral("Ok"),
                 QStringLiteral("Source loaded and \u00B5C programmed ;)"));
     } else {
+        recordSources_.clear();
         programmed_->setText(Programmed());
+        const std::string errorText = parser.GetErrorText();
+        emit programmed(
+            false, parser.GetErrorLine(),
+            QString::fromLatin1(errorText.data(), static_cast<qsizetype>(errorText.size())));
         // The message quotes source bytes: one byte, one character.
-        const std::string report = ParserErrorReport(parser.GetErrorLine(), parser.GetErrorText());
+        const std::string report = ParserErrorReport(parser.GetErrorLine(), errorText);
         Message(MessageIcon::Error, QStringLiteral("Error"),
                 QString::fromLatin1(report.data(), static_cast<qsizetype>(report.size())));
     }
@@ -266,7 +287,9 @@ void MainWindow::ClearCommand() {
     controller_.Wait();
     controller_.Reset();
     controller_.Clear();
+    recordSources_.clear();
     programmed_->setText(Programmed());
+    emit cleared();
 }
 
 void MainWindow::RunCommand() {

@@ -10,9 +10,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "app/dialogs.h"
 #include "core/controller.h"
+#include "parser/parser.h"
 #include "ports/bridge.h"
 #include "ports/port_panel.h"
 
@@ -59,6 +61,11 @@ class MainWindow final : public QWidget {
     // One of the window's own widgets (ids 0 to 10), or null.
     QWidget* WidgetById(WidgetId id) const;
     const QString& SourceFileName() const { return sourceFileName_; }
+    // The path in the file field now.
+    QString FileFieldText() const;
+    // Where each record of the last successful "Programm" came from; empty
+    // after a failed one and after "Clear".
+    const std::vector<Parser::RecordSource>& RecordSources() const { return recordSources_; }
 
     // A widget raised an event (a click, a selection): routes it as the event
     // loop does.
@@ -67,6 +74,17 @@ class MainWindow final : public QWidget {
     void Poll();
     // From here on no polling and no message boxes: the window is going away.
     void BeginShutdown();
+
+  signals:
+    // After every assembly that reached the parser: ok, or the error's line and
+    // text. The window's own message box follows.
+    void programmed(bool ok, int errorLine, const QString& errorText);
+    // "Clear" emptied the memory.
+    void cleared();
+    // The user asked for the debugger window (Ctrl+I, double-click on the
+    // board) or the source editor (Ctrl+E).
+    void inspectorRequested();
+    void editorRequested();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,6 +110,7 @@ class MainWindow final : public QWidget {
     bool runUnreported_ = false;
     bool shuttingDown_ = false;
 
+    std::vector<Parser::RecordSource> recordSources_;
     std::map<WidgetId, QWidget*> widgets_;
     std::array<std::unique_ptr<PortPanel>, kPanelCount> panels_;
     QLineEdit* fileField_ = nullptr;

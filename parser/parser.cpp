@@ -57,6 +57,7 @@ Word Parser::Parse(Controller& controller, std::string_view source) {
         Layout();
         if (Emit(controller)) return 1;
     }
+    recordSources_.clear();
     controller.Reset();
     controller.Clear();
     return 0;
@@ -194,6 +195,7 @@ bool Parser::Emit(Controller& controller) {
             return Fail(quoted, kProgramTooLarge);
         }
         if (labelMissing) return Fail(statement, kLabelNotFound);
+        recordSources_.push_back({statement.line, statement.text});
     }
     return true;
 }

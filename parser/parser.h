@@ -46,6 +46,15 @@ class Parser final : public IParser {
     Word GetErrorLine() const override { return errorLine_; }
     std::string GetErrorText() const override { return errorText_; }
 
+    // Where each written record came from, in record order: its source line
+    // (0 for an appended STOP or VAR record) and the statement's normalised
+    // text. Filled by a successful Parse.
+    struct RecordSource {
+        Word line = 0;
+        std::string text;
+    };
+    const std::vector<RecordSource>& RecordSources() const { return recordSources_; }
+
   private:
     bool Collect();
     void Layout();
@@ -61,6 +70,7 @@ class Parser final : public IParser {
     SymbolTable labels_;
     SymbolTable constants_;
     std::vector<Statement> statements_;
+    std::vector<RecordSource> recordSources_;
 };
 
 }  // namespace tavrin

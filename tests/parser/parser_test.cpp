@@ -390,3 +390,28 @@ TEST(AnyBytes, EveryByteValueInEveryPositionIsHandled) {
 
 }  // namespace
 }  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+// The debugger shows each record's source line; appended records have none.
+TEST(RecordSources, NameTheLineOfEveryWrittenRecord) {
+    Controller controller(1024);
+    Parser parser;
+    ASSERT_EQ(parser.Parse(controller, "n = 2\n\nloop:\nLDAD n\n  ADDU 1\nSTAD n\n"), 1);
+    const auto& sources = parser.RecordSources();
+    ASSERT_EQ(sources.size(), 5u);  // LDAD, ADDU, STAD, appended STOP and VAR
+    EXPECT_EQ(sources[0].line, 4);
+    EXPECT_EQ(sources[1].line, 5);
+    EXPECT_EQ(sources[1].text, "ADDU 1");
+    EXPECT_EQ(sources[2].line, 6);
+    EXPECT_EQ(sources[3].line, 0);
+    EXPECT_EQ(sources[4].line, 0);
+
+    Parser failing;
+    EXPECT_EQ(failing.Parse(controller, "LDAU 1\nJMP nowhere\n"), 0);
+    EXPECT_TRUE(failing.RecordSources().empty());
+}
+
+}  // namespace
+}  // namespace tavrin
