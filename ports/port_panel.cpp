@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QFontMetrics>
+#include <algorithm>
 #include <vector>
 
 #include "ports/canvas_widget.h"
@@ -19,6 +21,24 @@ void SetBackground(QWidget& widget, const QColor& colour) {
     palette.setColor(QPalette::Window, colour);
     widget.setPalette(palette);
     widget.setAutoFillBackground(true);
+}
+
+// The combo box is 195 pixels wide by layout; where the system font is too
+// wide for "7 Segment + Dec2BCD Encoder", its font shrinks in half points
+// until the longest name fits beside the arrow.
+void FitLongestItem(QComboBox& combo) {
+    constexpr int kArrowAndFrame = 32;
+    QFont font = combo.font();
+    const auto longest = [&] {
+        const QFontMetrics metrics(font);
+        int width = 0;
+        for (int i = 0; i < combo.count(); ++i) width = std::max(width, metrics.horizontalAdvance(combo.itemText(i)));
+        return width;
+    };
+    while (longest() > combo.width() - kArrowAndFrame && font.pointSizeF() > 6.0) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    combo.setFont(font);
 }
 
 }  // namespace
@@ -37,6 +57,7 @@ PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& titl
     modeSelector_->setEditable(false);
     for (const char* name : kModeNames) modeSelector_->addItem(QString::fromLatin1(name));
     modeSelector_->setCurrentIndex(0);
+    FitLongestItem(*modeSelector_);
     SetWidgetId(*modeSelector_, NewWidgetId());
 
     title_ = new QLabel(title, this);
