@@ -23,18 +23,6 @@ constexpr double kTicksTarget = 20;
 // akku counts the OUTs: every pass adds 1 and writes it.
 constexpr const char* kFlood = "IOPTU 65537\nloop:\nADDU 1\nOUT\nJMP loop\n";
 
-class NoDialogs final : public tavrin::IDialogs {
-  public:
-    void Message(QWidget*, tavrin::MessageIcon, const QString&, const QString&) override {}
-    std::optional<QString> OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> AskText(QWidget*, const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    void CloseAll() override {}
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,7 +30,7 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
 
-    NoDialogs dialogs;
+    tavrin::QtDialogs dialogs;  // the flood opens none
     tavrin::Application app(dialogs, {"tavrin"});
     app.Show();
     tavrin::Controller& controller = app.GetController();
@@ -72,13 +60,14 @@ int main(int argc, char** argv) {
         const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         tick.stop();
 
-        const auto outs = static_cast<double>(static_cast<std::uint32_t>(controller.GetRegister("akku")));
+        const auto outs =
+            static_cast<double>(static_cast<std::uint32_t>(controller.GetRegister("akku")));
         const double outsPerSecond = outs / elapsed;
         const double ticksPerSecond = ticks / elapsed;
         const bool met = outsPerSecond >= kOutsTarget && ticksPerSecond >= kTicksTarget;
         allMet = allMet && met;
-        std::printf("%-28s %12.0f OUTs/s  %6.1f GUI ticks/s  %s\n", tavrin::kModeNames[mode], outsPerSecond,
-                    ticksPerSecond, met ? "ok" : "BELOW TARGET");
+        std::printf("%-28s %12.0f OUTs/s  %6.1f GUI ticks/s  %s\n", tavrin::kModeNames[mode],
+                    outsPerSecond, ticksPerSecond, met ? "ok" : "BELOW TARGET");
     }
     app.Shutdown();
     return allMet ? 0 : 1;
