@@ -1,11 +1,14 @@
 #include "app/gui_console.h"
 
-#include <QMetaObject>
 #include <QThread>
 
 namespace tavrin {
 
-GuiConsole::GuiConsole(IDialogs& dialogs) : dialogs_(dialogs) {}
+GuiConsole::GuiConsole(IDialogs& dialogs) : dialogs_(dialogs) {
+    poll_.setInterval(kPollMilliseconds);
+    connect(&poll_, &QTimer::timeout, this, &GuiConsole::Serve);
+    poll_.start();
+}
 
 std::optional<std::string> GuiConsole::AskNumber(std::string_view title, std::string_view message,
                                                  std::string_view defaultText) {
@@ -44,8 +47,6 @@ std::optional<std::string> GuiConsole::Submit(Request request) {
     const std::uint64_t number = ++posted_;
     waiting_ = std::move(request);
     answer_.reset();
-    // A wake-up without payload: the request itself stays behind our mutex.
-    QMetaObject::invokeMethod(this, "Serve", Qt::QueuedConnection);
     answered_.wait(lock, [&] { return done_ == number || closed_; });
     if (done_ != number) return std::nullopt;
     return std::move(answer_);
@@ -77,6 +78,7 @@ void GuiConsole::Shutdown() {
         closed_ = true;
         waiting_.reset();
     }
+    poll_.stop();
     answered_.notify_all();
 }
 

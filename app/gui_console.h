@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <condition_variable>
 #include <cstdint>
@@ -33,6 +34,9 @@ class GuiConsole final : public QObject, public UserConsole {
     // once, and every later one returns at once.
     void Shutdown();
 
+    // How often the GUI thread looks for a waiting request.
+    static constexpr int kPollMilliseconds = 10;
+
   private slots:
     // Runs the waiting request's dialog on the GUI thread.
     void Serve();
@@ -51,6 +55,10 @@ class GuiConsole final : public QObject, public UserConsole {
 
     IDialogs& dialogs_;
     QPointer<QWidget> parent_;
+    // The worker never calls into Qt: it leaves its request behind our mutex,
+    // and the GUI thread picks it up on this timer. Qt's cross-thread event
+    // posting would work too, but its locks are invisible to the race checker.
+    QTimer poll_;
 
     std::mutex mutex_;
     std::condition_variable answered_;
