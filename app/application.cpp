@@ -31,6 +31,8 @@ Application::Application(IDialogs& dialogs, const QStringList& arguments)
     window_->setWindowIcon(ApplicationIcon());
     console_.SetDialogParent(window_.get());
     bridge_.Attach(window_->Panels());
+    QObject::connect(window_.get(), &MainWindow::inspectorRequested, window_.get(),
+                     [this] { ShowInspector(); });
 }
 
 Application::~Application() {
@@ -41,10 +43,23 @@ void Application::Show() {
     window_->show();
 }
 
+void Application::ShowInspector() {
+    if (shutDown_) return;
+    if (!inspector_) inspector_ = std::make_unique<InspectorWindow>(controller_, *window_);
+    inspector_->show();
+    inspector_->raise();
+    inspector_->activateWindow();
+}
+
 void Application::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     window_->BeginShutdown();
+    if (inspector_) {
+        // Its timers stop, and it no longer keeps the application open.
+        inspector_->BeginShutdown();
+        inspector_->hide();
+    }
     controller_.Stop();   // also cuts a delay short
     console_.Shutdown();  // a waiting IN from port 0 reads 0, a message counts as seen
     dialogs_.CloseAll();  // and the dialog that was showing it goes away

@@ -10,6 +10,7 @@
 
 #include "app/dialogs.h"
 #include "app/gui_console.h"
+#include "app/inspector_window.h"
 #include "app/main_window.h"
 #include "core/controller.h"
 #include "ports/bridge.h"
@@ -39,6 +40,10 @@ class Application {
     void Shutdown();
 
     MainWindow& Window() { return *window_; }
+    // The inspector, created at the first request; null before.
+    InspectorWindow* Inspector() { return inspector_.get(); }
+    // Creates the inspector if needed, then shows and raises it.
+    void ShowInspector();
     Controller& GetController() { return controller_; }
 
   private:
@@ -47,6 +52,8 @@ class Application {
     PortBridge bridge_;
     GuiConsole console_;
     std::unique_ptr<MainWindow> window_;
+    // Declared after the window: it goes first, long before the controller.
+    std::unique_ptr<InspectorWindow> inspector_;
     bool shutDown_ = false;
 };
 
