@@ -31,6 +31,8 @@ Application::Application(IDialogs& dialogs, const QStringList& arguments)
     window_->setWindowIcon(ApplicationIcon());
     console_.SetDialogParent(window_.get());
     bridge_.Attach(window_->Panels());
+    QObject::connect(window_.get(), &MainWindow::editorRequested, window_.get(),
+                     [this] { ShowEditor(); });
     QObject::connect(window_.get(), &MainWindow::inspectorRequested, window_.get(),
                      [this] { ShowInspector(); });
 }
@@ -51,10 +53,24 @@ void Application::ShowInspector() {
     inspector_->activateWindow();
 }
 
+void Application::ShowEditor() {
+    if (shutDown_) return;
+    if (!editor_) {
+        editor_ = std::make_unique<EditorWindow>(*window_, controller_, dialogs_);
+        editor_->setWindowIcon(ApplicationIcon());
+        // Closing the main window with unsaved changes in the editor asks first.
+        window_->installEventFilter(editor_.get());
+    }
+    editor_->Open();
+}
+
 void Application::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     window_->BeginShutdown();
+    // The user has been asked about its changes; it must not keep the
+    // application open.
+    if (editor_) editor_->hide();
     if (inspector_) {
         // Its timers stop, and it no longer keeps the application open.
         inspector_->BeginShutdown();

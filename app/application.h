@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/dialogs.h"
+#include "app/editor_window.h"
 #include "app/gui_console.h"
 #include "app/inspector_window.h"
 #include "app/main_window.h"
@@ -45,6 +46,11 @@ class Application {
     // Creates the inspector if needed, then shows and raises it.
     void ShowInspector();
     Controller& GetController() { return controller_; }
+    // The source editor, created at the first request; null before.
+    EditorWindow* Editor() { return editor_.get(); }
+    // Creates the editor if needed, then shows and raises it with the file
+    // of the file field.
+    void ShowEditor();
 
   private:
     IDialogs& dialogs_;
@@ -54,6 +60,8 @@ class Application {
     std::unique_ptr<MainWindow> window_;
     // Declared after the window: it goes first, long before the controller.
     std::unique_ptr<InspectorWindow> inspector_;
+    // Declared after the window, which it watches: it goes first.
+    std::unique_ptr<EditorWindow> editor_;
     bool shutDown_ = false;
 };
 

@@ -63,6 +63,25 @@ std::optional<QString> QtDialogs::AskText(QWidget* parent, const QString& title,
     return dialog.textValue();
 }
 
+SaveChoice QtDialogs::AskSave(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, title, text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    // A message box ends with its button's code rather than Accepted, so the
+    // answer is read from the button.
+    Exec(box);
+    if (closed_) return SaveChoice::Cancel;
+    switch (box.standardButton(box.clickedButton())) {
+        case QMessageBox::Save:
+            return SaveChoice::Save;
+        case QMessageBox::Discard:
+            return SaveChoice::Discard;
+        default:
+            return SaveChoice::Cancel;
+    }
+}
+
 void QtDialogs::CloseAll() {
     closed_ = true;
     const auto open = open_;

@@ -14,6 +14,9 @@ namespace tavrin {
 
 enum class MessageIcon { None, Information, Error };
 
+// The answer to "save the changes first?".
+enum class SaveChoice { Save, Discard, Cancel };
+
 class IDialogs {
   public:
     virtual ~IDialogs() = default;
@@ -26,6 +29,9 @@ class IDialogs {
     // A one-line input dialog; nullopt when cancelled.
     virtual std::optional<QString> AskText(QWidget* parent, const QString& title,
                                            const QString& label, const QString& defaultText) = 0;
+    // Asks whether unsaved changes are saved, discarded, or the action that
+    // would lose them is cancelled; Cancel when the dialog is closed.
+    virtual SaveChoice AskSave(QWidget* parent, const QString& title, const QString& text) = 0;
     // Shutdown: ends every open dialog as cancelled; later ones return at once.
     virtual void CloseAll() = 0;
 };
@@ -39,6 +45,7 @@ class QtDialogs final : public IDialogs {
                                     const QString& filter) override;
     std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label,
                                    const QString& defaultText) override;
+    SaveChoice AskSave(QWidget* parent, const QString& title, const QString& text) override;
     void CloseAll() override;
 
   private:

@@ -51,7 +51,7 @@ inline void Assemble(Controller& controller, std::string_view source) {
 // open (in a nested event loop, like a real modal dialog) until CloseAll.
 class FakeDialogs final : public IDialogs {
   public:
-    enum class Kind { Message, OpenFile, AskText };
+    enum class Kind { Message, OpenFile, AskText, AskSave };
     struct Shown {
         Kind kind;
         MessageIcon icon = MessageIcon::None;
@@ -64,6 +64,8 @@ class FakeDialogs final : public IDialogs {
     // Answers in order; a null QString() stands for a cancelled dialog.
     std::deque<QString> fileAnswers;
     std::deque<QString> textAnswers;
+    // Answers to AskSave in order; Cancel, which loses nothing, when empty.
+    std::deque<SaveChoice> saveAnswers;
     bool holdAskOpen = false;
     bool closedAll = false;
     int openNow = 0;
@@ -89,6 +91,13 @@ class FakeDialogs final : public IDialogs {
             return std::nullopt;
         }
         return Next(textAnswers);
+    }
+    SaveChoice AskSave(QWidget*, const QString& title, const QString& text) override {
+        shown.push_back({Kind::AskSave, MessageIcon::None, title, text, {}});
+        if (saveAnswers.empty()) return SaveChoice::Cancel;
+        const SaveChoice answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        return answer;
     }
     void CloseAll() override {
         closedAll = true;

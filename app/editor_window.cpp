@@ -1,0 +1,348 @@
+#include "app/editor_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QToolBar>
+
+#include "app/code_editor.h"
+#include "app/main_window.h"
+#include "app/source_file.h"
+#include "app/source_lines.h"
+#include "app/syntax_highlighter.h"
+
+namespace tavrin {
+
+namespace {
+
+// The bytes that ended a line when it was read; a line without them (one the
+// user added) ends as the file's first line did.
+class LineEnd final : public QTextBlockUserData {
+  public:
+    explicit LineEnd(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    const QByteArray& Bytes() const { return bytes_; }
+
+  private:
+    QByteArray bytes_;
+};
+
+bool SameFile(const QString& a, const QString& b) {
+    if (a == b) return true;
+    if (a.isEmpty() || b.isEmpty()) return false;
+    return QFileInfo(a) == QFileInfo(b);
+}
+
+}  // namespace
+
+EditorWindow::EditorWindow(MainWindow& main, Controller& controller, IDialogs& dialogs)
+    : main_(main), controller_(controller), dialogs_(dialogs) {
+    editor_ = new CodeEditor(this);
+    setCentralWidget(editor_);
+    highlighter_ = new SyntaxHighlighter(editor_->document());
+
+    saveAction_ = new QAction(QStringLiteral("Save"), this);
+    saveAction_->setShortcut(QKeySequence::Save);
+    saveAction_->setToolTip(QStringLiteral("Save the source file (Ctrl+S)"));
+    connect(saveAction_, &QAction::triggered, this, [this] { Save(); });
+    programmAction_ = new QAction(QStringLiteral("Save and Programm"), this);
+    programmAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    programmAction_->setToolTip(
+        QStringLiteral("Save the source file and program the controller with it (Ctrl+P)"));
+    connect(programmAction_, &QAction::triggered, this, &EditorWindow::SaveAndProgramm);
+    auto* closeAction = new QAction(QStringLiteral("Close"), this);
+    closeAction->setShortcut(QKeySequence::Close);
+    connect(closeAction, &QAction::triggered, this, &QWidget::close);
+    addAction(closeAction);
+
+    QToolBar* tools = addToolBar(QStringLiteral("File"));
+    tools->setMovable(false);
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tools->addAction(saveAction_);
+    tools->addAction(programmAction_);
+
+    position_ = new QLabel(this);
+    statusBar()->addPermanentWidget(position_);
+
+    QTextDocument* document = editor_->document();
+    connect(document, &QTextDocument::modificationChanged, this, [this](bool modified) {
+        if (!fileName_.isEmpty()) setWindowModified(modified);
+    });
+    connect(document, &QTextDocument::contentsChanged, this, &EditorWindow::OnContentsChanged);
+    connect(document, &QTextDocument::contentsChange, this, &EditorWindow::KeepLineEnds);
+    connect(editor_, &QPlainTextEdit::cursorPositionChanged, this, &EditorWindow::UpdatePosition);
+    connect(&main_, &MainWindow::programmed, this, &EditorWindow::OnProgrammed);
+    // Queued: the field changes in the middle of "Load", and asking about
+    // unsaved changes from there would nest one modal dialog in another.
+    if (auto* field = qobject_cast<QLineEdit*>(main_.WidgetById(ids::kFile))) {
+        connect(
+            field, &QLineEdit::textChanged, this,
+            [this] {
+                if (isVisible()) FollowFileField();
+            },
+            Qt::QueuedConnection);
+    }
+    runningPoll_.setInterval(MainWindow::kPollMilliseconds);
+    connect(&runningPoll_, &QTimer::timeout, this, &EditorWindow::UpdateActions);
+    runningPoll_.start();
+
+    resize(720, 640);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Beside the main window when there is room, so that both stay visible.
+        const QRect area = screen->availableGeometry();
+        const QRect mainFrame = main_.frameGeometry();
+        QPoint place(mainFrame.right() + 12, mainFrame.top());
+        if (place.x() + width() > area.right()) place.setX(area.right() - width());
+        if (place.y() + height() > area.bottom()) place.setY(area.bottom() - height());
+        move(place.x() < area.left() ? area.left() : place.x(),
+             place.y() < area.top() ? area.top() : place.y());
+    }
+    Load(QString());
+}
+
+EditorWindow::~EditorWindow() = default;
+
+bool EditorWindow::IsModified() const {
+    return editor_->document()->isModified();
+}
+
+int EditorWindow::MarkedLine() const {
+    return editor_->MarkedLine();
+}
+
+void EditorWindow::Open() {
+    FollowFileField();
+    show();
+    raise();
+    activateWindow();
+}
+
+void EditorWindow::FollowFileField() {
+    const QString field = main_.FileFieldText();
+    if (SameFile(field, fileName_) && !field.isEmpty()) {
+        if (IsModified()) return;
+        // Unchanged here: take what is on disk now, in case another program
+        // changed it, but keep the cursor when nothing changed.
+        const std::optional<std::string> disk = ReadSourceFile(fileName_);
+        const std::optional<QByteArray> bytes = JoinSource(ShownLines());
+        if (disk && bytes && QByteArray::fromStdString(*disk) == *bytes) return;
+        Load(field);
+        return;
+    }
+    if (!ConfirmDiscard()) {
+        statusBar()->showMessage(
+            QStringLiteral("Kept the unsaved changes to %1; the main window names %2.")
+                .arg(FilePart(fileName_),
+                     field.isEmpty() ? QStringLiteral("no file") : FilePart(field)));
+        return;
+    }
+    Load(field);
+}
+
+void EditorWindow::Load(const QString& fileName) {
+    SourceLines source;
+    QString shown = fileName;
+    QString note;
+    if (!fileName.isEmpty()) {
+        if (QFileInfo::exists(fileName)) {
+            const std::optional<std::string> bytes = ReadSourceFile(fileName);
+            if (bytes) {
+                source = SplitSource(QByteArray::fromStdString(*bytes));
+            } else {
+                Error(QStringLiteral("Can't open file!\n%1").arg(fileName));
+                shown.clear();
+            }
+        } else {
+            source.lines.append(QString());
+            note = QStringLiteral("New file: it is created when you save.");
+        }
+    }
+    fileName_ = shown;
+    newLineEnd_ = DefaultLineEnd(source);
+
+    QTextDocument* document = editor_->document();
+    editor_->SetMarkedLine(0);
+    editor_->setPlainText(source.lines.join(u'\n'));
+    // The document owns the user data of its blocks.
+    QTextBlock block = document->begin();
+    for (const QByteArray& end : source.ends) {
+        if (!block.isValid()) break;
+        block.setUserData(new LineEnd(end));
+        block = block.next();
+    }
+    document->setModified(false);
+    editor_->setReadOnly(fileName_.isEmpty());
+    editor_->setPlaceholderText(
+        fileName_.isEmpty()
+            ? QStringLiteral("No source file. Choose one with \"Load\" in the main window.")
+            : QString());
+    statusBar()->showMessage(note);
+    UpdateTitle();
+    UpdateActions();
+    UpdatePosition();
+}
+
+SourceLines EditorWindow::ShownLines() const {
+    SourceLines source;
+    const QTextDocument* document = editor_->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        source.lines.append(block.text());
+        if (block.next().isValid()) {
+            const auto* end = static_cast<const LineEnd*>(block.userData());
+            source.ends.push_back(end != nullptr ? end->Bytes() : newLineEnd_);
+        }
+    }
+    return source;
+}
+
+bool EditorWindow::Save() {
+    if (fileName_.isEmpty()) return false;
+    Unencodable problem{};
+    const std::optional<QByteArray> bytes = JoinSource(ShownLines(), &problem);
+    if (!bytes) {
+        editor_->GoToLine(problem.line);
+        Error(QStringLiteral("Line %1, column %2 holds the character \"%3\", which a source "
+                             "file cannot hold (only 8-bit characters). Nothing was saved.")
+                  .arg(problem.line)
+                  .arg(problem.column)
+                  .arg(problem.character));
+        return false;
+    }
+    // Written beside the file and renamed over it, so that a failed write
+    // leaves the old file whole.
+    QSaveFile file(fileName_);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
+        Error(QStringLiteral("Can't save file!\n%1\n%2").arg(fileName_, file.errorString()));
+        return false;
+    }
+    editor_->document()->setModified(false);
+    statusBar()->showMessage(QStringLiteral("Saved %1").arg(FilePart(fileName_)), 3000);
+    return true;
+}
+
+void EditorWindow::SaveAndProgramm() {
+    if (fileName_.isEmpty()) return;
+    if (controller_.IsRunning() != 0) {
+        statusBar()->showMessage(QStringLiteral("A program is running: stop it first."), 5000);
+        return;
+    }
+    if (!SameFile(fileName_, main_.FileFieldText())) {
+        Error(QStringLiteral("The main window programs %1, not %2. Load %2 there first.")
+                  .arg(main_.FileFieldText().isEmpty() ? QStringLiteral("no file")
+                                                       : FilePart(main_.FileFieldText()),
+                       FilePart(fileName_)));
+        return;
+    }
+    if (!Save()) return;
+    main_.OnWidgetEvent(ids::kProgramm);
+}
+
+bool EditorWindow::ConfirmDiscard() {
+    if (!IsModified()) return true;
+    raise();
+    switch (dialogs_.AskSave(this, QString::fromLatin1(kTitle),
+                             QStringLiteral("%1 has unsaved changes.\nDo you want to save them?")
+                                 .arg(FilePart(fileName_)))) {
+        case SaveChoice::Save:
+            return Save();
+        case SaveChoice::Discard:
+            return true;
+        case SaveChoice::Cancel:
+            break;
+    }
+    return false;
+}
+
+void EditorWindow::closeEvent(QCloseEvent* event) {
+    if (!ConfirmDiscard()) {
+        event->ignore();
+        return;
+    }
+    // Discarded: the text goes back to what the file holds.
+    if (IsModified()) Load(fileName_);
+    event->accept();
+}
+
+bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &main_ && event->type() == QEvent::Close && !ConfirmDiscard()) {
+        event->ignore();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void EditorWindow::OnProgrammed(bool ok, int errorLine, const QString& errorText) {
+    if (ok) {
+        editor_->SetMarkedLine(0);
+        statusBar()->clearMessage();
+        return;
+    }
+    if (!isVisible() || !SameFile(main_.FileFieldText(), fileName_)) return;
+    const QString report =
+        QStringLiteral("Parser Error: [Line: %1] %2").arg(errorLine).arg(errorText);
+    // With unsaved changes the lines may have moved since the file was read.
+    if (IsModified() || errorLine <= 0 || errorLine > editor_->blockCount()) {
+        statusBar()->showMessage(report);
+        return;
+    }
+    editor_->SetMarkedLine(errorLine);
+    editor_->GoToLine(errorLine);
+    markRevision_ = editor_->document()->revision();
+    statusBar()->showMessage(report);
+}
+
+// A line broken in two keeps its data in the first half, but the old line end
+// now ends the second half; the first half gets the end of new lines.
+void EditorWindow::KeepLineEnds(int position, int /*removed*/, int added) {
+    QTextDocument* document = editor_->document();
+    QTextBlock first = document->findBlock(position);
+    QTextBlock last = document->findBlock(position + added);
+    if (!first.isValid() || !last.isValid() || first == last) return;
+    const auto* end = static_cast<const LineEnd*>(first.userData());
+    if (end == nullptr || last.userData() != nullptr) return;
+    // The document owns the user data of its blocks.
+    last.setUserData(new LineEnd(end->Bytes()));
+    first.setUserData(new LineEnd(newLineEnd_));
+}
+
+void EditorWindow::OnContentsChanged() {
+    if (editor_->MarkedLine() == 0 || editor_->document()->revision() == markRevision_) return;
+    editor_->SetMarkedLine(0);
+    statusBar()->clearMessage();
+}
+
+void EditorWindow::UpdateTitle() {
+    const QString title = QString::fromLatin1(kTitle);
+    if (fileName_.isEmpty()) {
+        if (windowTitle().contains(QStringLiteral("[*]"))) setWindowModified(false);
+        setWindowTitle(title);
+        return;
+    }
+    setWindowTitle(QStringLiteral("%1 - %2[*]").arg(title, FilePart(fileName_)));
+    setWindowModified(IsModified());
+}
+
+void EditorWindow::UpdateActions() {
+    const bool hasFile = !fileName_.isEmpty();
+    saveAction_->setEnabled(hasFile);
+    programmAction_->setEnabled(hasFile && controller_.IsRunning() == 0);
+}
+
+void EditorWindow::UpdatePosition() {
+    const QTextCursor cursor = editor_->textCursor();
+    position_->setText(QStringLiteral("Line %1, Column %2")
+                           .arg(cursor.blockNumber() + 1)
+                           .arg(cursor.positionInBlock() + 1));
+}
+
+void EditorWindow::Error(const QString& text) {
+    dialogs_.Message(this, MessageIcon::Error, QStringLiteral("Error"), text);
+}
+
+}  // namespace tavrin

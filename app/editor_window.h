@@ -1,0 +1,90 @@
+// The source editor: a window of its own beside the main window that shows the
+// file named in the main window's file field, saves it, and programs it through
+// the main window's "Programm". It changes a file only when the user saves, and
+// asks before unsaved changes would be lost.
+#pragma once
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+
+#include "app/dialogs.h"
+#include "app/source_lines.h"
+#include "core/controller.h"
+
+class QAction;
+class QLabel;
+
+namespace tavrin {
+
+class CodeEditor;
+class MainWindow;
+class SyntaxHighlighter;
+
+class EditorWindow final : public QMainWindow {
+    Q_OBJECT
+  public:
+    static constexpr const char* kTitle = "Tavrin Editor";
+
+    EditorWindow(MainWindow& main, Controller& controller, IDialogs& dialogs);
+    ~EditorWindow() override;
+
+    // Shows and raises the window with the file of the main window's field
+    // (after asking about unsaved changes to another file).
+    void Open();
+    // Writes the text to the file; false (after an error message) when it
+    // could not be written, and then nothing is lost.
+    bool Save();
+    // Saves, then programs exactly as the main window's button; refused while
+    // a program runs.
+    void SaveAndProgramm();
+    // Unsaved changes are saved or discarded as the user answers; false when
+    // the user cancels or the save fails.
+    bool ConfirmDiscard();
+
+    const QString& FileName() const { return fileName_; }
+    bool IsModified() const;
+    CodeEditor& Editor() const { return *editor_; }
+    QAction& SaveAction() const { return *saveAction_; }
+    QAction& SaveAndProgrammAction() const { return *programmAction_; }
+    // The 1-based line of the last assembler error shown, or 0.
+    int MarkedLine() const;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Watches the main window: closing it with unsaved changes asks first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void Load(const QString& fileName);
+    // The document's lines with the ends they will be saved with.
+    SourceLines ShownLines() const;
+    void FollowFileField();
+    void OnProgrammed(bool ok, int errorLine, const QString& errorText);
+    void OnContentsChanged();
+    void KeepLineEnds(int position, int removed, int added);
+    void UpdateTitle();
+    void UpdateActions();
+    void UpdatePosition();
+    void Error(const QString& text);
+
+    MainWindow& main_;
+    Controller& controller_;
+    IDialogs& dialogs_;
+    CodeEditor* editor_ = nullptr;
+    SyntaxHighlighter* highlighter_ = nullptr;
+    QAction* saveAction_ = nullptr;
+    QAction* programmAction_ = nullptr;
+    QLabel* position_ = nullptr;
+    QTimer runningPoll_;
+    // The file shown; empty when there is none (the field is empty, or the
+    // file could not be read).
+    QString fileName_;
+    // The line end of lines that the user adds.
+    QByteArray newLineEnd_ = "\n";
+    // The document's revision when the error mark was set.
+    int markRevision_ = -1;
+};
+
+}  // namespace tavrin
