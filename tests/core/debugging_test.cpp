@@ -31,6 +31,23 @@ TEST(Debugging, StepExecutesExactlyOneInstruction) {
     EXPECT_EQ(controller.StepCount(), 2u);
 }
 
+TEST(Debugging, AStepIncludesItsInterruptCheck) {
+    Controller controller(1024);
+    Load(controller, {{OP_ADDU, 1}, {OP_ADDU, 1}, {OP_STOP}});
+    controller.State().memory.Write(10, Instruction::Make(OP_LDAU, 500));
+    ASSERT_EQ(controller.Interrupts().SetVector(2, 10), 0);
+    ASSERT_EQ(controller.Interrupts().Raise(2, nullptr), 0);
+    StepOnce(controller);
+    // The ADDU ran, then the pending line was entered before the step ended.
+    EXPECT_EQ(controller.State().akku.Get(), 1);
+    EXPECT_EQ(controller.State().cp.Get(), 10);
+    EXPECT_EQ(controller.Interrupts().Depth(), 1);
+    EXPECT_EQ(controller.StepCount(), 1u);
+    StepOnce(controller);  // exactly the handler's first instruction, nothing more
+    EXPECT_EQ(controller.State().akku.Get(), 500);
+    EXPECT_EQ(controller.State().cp.Get(), 11);
+}
+
 TEST(Debugging, SteppingOverAStopHaltsAndStaysOnIt) {
     Controller controller(1024);
     Load(controller, {{OP_LDAU, 1}, {OP_STOP}});
