@@ -29,11 +29,18 @@ TEST(StressTest, FloodOfOutsWhileTheUserWorksThePanel) {
     PortPanel& portA = window.Panel(0);
     PortPanelView& view = *portA.View();
 
-    // Counts up and writes every value to Port A, and reads it back now and
-    // then, so both directions of the bridge are busy.
+    // Counts up and writes every value to Port A, reads Port A back every 256
+    // turns, so both directions of the bridge are busy, and ends by itself
+    // once Port B reads nonzero, with the last value written in akku: a stop
+    // request could land between two instructions where akku holds another.
     test::Assemble(controller,
-                   "IOPTU 65537\nloop:\nADDU 1\nOUT\nPUSH\nANDU 255\nCMPU 0\nPOP\nJNZ loop\n"
-                   "STAD keep\nIN\nLDAD keep\nJMP loop\nkeep = 0\n");
+                   "n = 0\n"
+                   "loop:\n"
+                   "LDAD n\nANDU 255\nCMPU 0\nJNZ count\nIOPTU 65537\nIN\n"
+                   "count:\n"
+                   "LDAD n\nADDU 1\nSTAD n\nIOPTU 65537\nOUT\n"
+                   "IOPTU 65538\nIN\nCMPU 0\nJZ loop\n"
+                   "LDAD n\nSTOP\n");
     window.OnWidgetEvent(ids::kRun);
     ASSERT_TRUE(WaitUntil([&] { return controller.IsRunning() != 0; }));
 
@@ -62,7 +69,7 @@ TEST(StressTest, FloodOfOutsWhileTheUserWorksThePanel) {
         ++actions;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     }
-    window.OnWidgetEvent(ids::kStop);
+    window.Panel(1).Model().UserToggle(0, true);  // Port B: time to end
     ASSERT_TRUE(WaitUntil([&] { return controller.IsRunning() == 0; }));
     controller.Wait();
     EXPECT_GT(actions, 100);
