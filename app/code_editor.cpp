@@ -25,6 +25,7 @@ namespace {
 const QColor kGutterBackground(236, 236, 236);
 const QColor kGutterText(130, 130, 130);
 const QColor kCurrentLine(255, 252, 220);
+constexpr int kGutterPadding = 8;
 }  // namespace
 
 const QColor& CodeEditor::MarkColour() {
@@ -50,7 +51,7 @@ int CodeEditor::GutterWidth() const {
     int digits = 1;
     for (int n = std::max(1, blockCount()); n >= 10; n /= 10) ++digits;
     digits = std::max(digits, 3);
-    return 10 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits;
+    return 2 * kGutterPadding + fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits;
 }
 
 void CodeEditor::SetMarkedLine(int line) {
@@ -127,7 +128,7 @@ void CodeEditor::PaintGutter(QPaintEvent* event) {
     int number = block.blockNumber() + 1;
     int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
     const int height = fontMetrics().height();
-    const int right = gutter_->width() - 5;
+    const int right = gutter_->width() - kGutterPadding;
     while (block.isValid() && top <= event->rect().bottom()) {
         const int bottom = top + qRound(blockBoundingRect(block).height());
         if (block.isVisible() && bottom >= event->rect().top()) {
