@@ -12,6 +12,7 @@
 #include "app/application.h"
 #include "app/source_file.h"
 #include "gui_test_support.h"
+#include "tests/thread_limit.h"
 
 namespace tavrin {
 namespace {
@@ -305,6 +306,30 @@ TEST_F(MainWindowTest, ClearEmptiesMemoryAndLabelResetKeepsThem) {
     EXPECT_EQ(Label(), "Programmed: ");
     EXPECT_EQ(OpcodeAt(0), OP_STOP);
     EXPECT_EQ(app->GetController().State().memory.Get(0), 0);
+}
+
+TEST_F(MainWindowTest, ARunThatCannotStartShowsAnErrorAndStaysIdle) {
+    if (test::kSanitized) GTEST_SKIP() << "sanitizer runtimes need a large address space";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Start();
+            Choose(WriteFile(dir, "p.asm", "loop:\nJMP loop\n"));
+            Programm();
+            dialogs.shown.clear();
+            test::LeaveNoRoomForAThreadStack();
+            Window().OnWidgetEvent(ids::kRun);
+            Window().Poll();
+            const auto messages = dialogs.Messages();
+            const bool reported = messages.size() == 1 && messages[0].title == "Error" &&
+                                  messages[0].icon == MessageIcon::Error &&
+                                  !messages[0].text.isEmpty();
+            const bool idle = app->GetController().IsRunning() == 0 &&
+                              Widget<QPushButton>(ids::kRun).isEnabled() &&
+                              !Widget<QPushButton>(ids::kStop).isEnabled();
+            std::_Exit(reported && idle ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(BoardPictureTest, DecodedWithAlphaAtItsSize) {
