@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QToolBar>
+#include <algorithm>
 
 #include "app/code_editor.h"
 #include "app/main_window.h"
@@ -88,6 +89,7 @@ EditorWindow::EditorWindow(MainWindow& main, Controller& controller, IDialogs& d
             },
             Qt::QueuedConnection);
     }
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &EditorWindow::OnFileChanged);
     runningPoll_.setInterval(MainWindow::kPollMilliseconds);
     connect(&runningPoll_, &QTimer::timeout, this, &EditorWindow::UpdateActions);
     runningPoll_.start();
@@ -106,7 +108,11 @@ EditorWindow::EditorWindow(MainWindow& main, Controller& controller, IDialogs& d
     Load(QString());
 }
 
-EditorWindow::~EditorWindow() = default;
+EditorWindow::~EditorWindow() {
+    // The text widget goes after the members its signals would reach.
+    editor_->document()->disconnect(this);
+    editor_->disconnect(this);
+}
 
 bool EditorWindow::IsModified() const {
     return editor_->document()->isModified();
@@ -126,13 +132,7 @@ void EditorWindow::Open() {
 void EditorWindow::FollowFileField() {
     const QString field = main_.FileFieldText();
     if (SameFile(field, fileName_) && !field.isEmpty()) {
-        if (IsModified()) return;
-        // Unchanged here: take what is on disk now, in case another program
-        // changed it, but keep the cursor when nothing changed.
-        const std::optional<std::string> disk = ReadSourceFile(fileName_);
-        const std::optional<QByteArray> bytes = JoinSource(ShownLines());
-        if (disk && bytes && QByteArray::fromStdString(*disk) == *bytes) return;
-        Load(field);
+        ReloadIfChangedOnDisk();
         return;
     }
     if (!ConfirmDiscard()) {
@@ -143,6 +143,42 @@ void EditorWindow::FollowFileField() {
         return;
     }
     Load(field);
+}
+
+void EditorWindow::ReloadIfChangedOnDisk() {
+    if (fileName_.isEmpty() || IsModified()) return;
+    const std::optional<std::string> disk = ReadSourceFile(fileName_);
+    const std::optional<QByteArray> shown = JoinSource(ShownLines());
+    if (!disk || (shown && QByteArray::fromStdString(*disk) == *shown)) return;
+    const QTextCursor cursor = editor_->textCursor();
+    const int line = cursor.blockNumber() + 1;
+    const int column = cursor.positionInBlock();
+    Load(fileName_);
+    editor_->GoToLine(line);
+    QTextCursor back = editor_->textCursor();
+    back.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor,
+                      std::min(column, back.block().length() - 1));
+    editor_->setTextCursor(back);
+    statusBar()->showMessage(QStringLiteral("Read again: the file was changed outside the editor."),
+                             5000);
+}
+
+void EditorWindow::OnFileChanged(const QString& path) {
+    // A file replaced by a rename (as our own save does) is no longer watched.
+    if (!watcher_.files().contains(path) && QFileInfo::exists(path)) watcher_.addPath(path);
+    if (!SameFile(path, fileName_)) return;
+    if (IsModified()) {
+        statusBar()->showMessage(
+            QStringLiteral("%1 was changed outside the editor; saving replaces those changes.")
+                .arg(FilePart(fileName_)));
+        return;
+    }
+    ReloadIfChangedOnDisk();
+}
+
+void EditorWindow::Watch() {
+    if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+    if (!fileName_.isEmpty() && QFileInfo::exists(fileName_)) watcher_.addPath(fileName_);
 }
 
 void EditorWindow::Load(const QString& fileName) {
@@ -165,6 +201,7 @@ void EditorWindow::Load(const QString& fileName) {
     }
     fileName_ = shown;
     newLineEnd_ = DefaultLineEnd(source);
+    Watch();
 
     QTextDocument* document = editor_->document();
     editor_->SetMarkedLine(0);
@@ -222,6 +259,7 @@ bool EditorWindow::Save() {
         return false;
     }
     editor_->document()->setModified(false);
+    Watch();
     statusBar()->showMessage(QStringLiteral("Saved %1").arg(FilePart(fileName_)), 3000);
     return true;
 }

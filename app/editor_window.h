@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QString>
 #include <QTimer>
@@ -61,6 +62,11 @@ class EditorWindow final : public QMainWindow {
     // The document's lines with the ends they will be saved with.
     SourceLines ShownLines() const;
     void FollowFileField();
+    // Reads the file again when it changed on disk and nothing is unsaved here.
+    void ReloadIfChangedOnDisk();
+    void OnFileChanged(const QString& path);
+    // Watches the file shown, afresh after each load and save.
+    void Watch();
     void OnProgrammed(bool ok, int errorLine, const QString& errorText);
     void OnContentsChanged();
     void KeepLineEnds(int position, int removed, int added);
@@ -78,6 +84,7 @@ class EditorWindow final : public QMainWindow {
     QAction* programmAction_ = nullptr;
     QLabel* position_ = nullptr;
     QTimer runningPoll_;
+    QFileSystemWatcher watcher_;
     // The file shown; empty when there is none (the field is empty, or the
     // file could not be read).
     QString fileName_;

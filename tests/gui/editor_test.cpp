@@ -326,6 +326,26 @@ TEST_F(EditorTest, SaveAndProgrammIsRefusedWhileAProgramRuns) {
     EXPECT_EQ(Record(1).opcode, OP_JMP);
 }
 
+// Changed by another program: read again while nothing is unsaved here,
+// never over unsaved changes; and still watched after our own save.
+TEST_F(EditorTest, FollowsTheFileOnDiskUnlessEdited) {
+    const QString path = Write("disk.asm", "OUT\n");
+    EditorWindow& editor = Start(path);
+    Write("disk.asm", "NOT\nOUT\n");
+    ASSERT_TRUE(test::WaitUntil([&] { return Document().toPlainText() == "NOT\nOUT\n"; }));
+    EXPECT_FALSE(editor.IsModified());
+
+    TypeAt(1, "STOP\n");
+    Write("disk.asm", "RET\n");
+    test::Pump(300);
+    EXPECT_EQ(Document().toPlainText(), "STOP\nNOT\nOUT\n");
+    ASSERT_TRUE(editor.Save());
+    EXPECT_EQ(Read(path), "STOP\nNOT\nOUT\n");
+
+    Write("disk.asm", "RET\n");
+    ASSERT_TRUE(test::WaitUntil([&] { return Document().toPlainText() == "RET\n"; }));
+}
+
 // Closing the editor, following another file and closing the application
 // each ask first; the answer decides, and nothing is lost on Cancel.
 TEST_F(EditorTest, ClosingTheEditorAsks) {
