@@ -96,7 +96,7 @@ EditorWindow::EditorWindow(MainWindow& main, Controller& controller, IDialogs& d
 
     resize(720, 640);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        // Beside the main window when there is room, so that both stay visible.
+        // Right of the main window, moved left as far as the screen needs.
         const QRect area = screen->availableGeometry();
         const QRect mainFrame = main_.frameGeometry();
         QPoint place(mainFrame.right() + 12, mainFrame.top());

@@ -42,13 +42,13 @@ std::string AsciiUpper(QStringView word) {
     return upper;
 }
 
-struct Word {
+struct WordSpan {
     int start;
     int length;
 };
 
-std::vector<Word> Words(QStringView line, int first, int last) {
-    std::vector<Word> words;
+std::vector<WordSpan> Words(QStringView line, int first, int last) {
+    std::vector<WordSpan> words;
     int i = first;
     while (i < last) {
         while (i < last && IsBlank(line[i])) ++i;
@@ -79,12 +79,12 @@ void ClassifyStatement(QStringView line, int first, int last, std::vector<TokenS
             spans.push_back({valueFirst, valueLast - valueFirst, SourceToken::Number});
         return;
     }
-    const std::vector<Word> words = Words(line, first, last);
+    const std::vector<WordSpan> words = Words(line, first, last);
     if (words.empty()) return;
     const std::string head = AsciiUpper(line.mid(words[0].start, words[0].length));
     auto operand = [&](std::size_t index, SourceToken nameKind) {
         if (words.size() <= index) return;
-        const Word& w = words[index];
+        const WordSpan& w = words[index];
         const bool number = StartsNumber(line.mid(w.start, w.length), false);
         spans.push_back({w.start, w.length, number ? SourceToken::Number : nameKind});
     };
