@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -204,6 +205,19 @@ TEST_F(EditorTest, ShowsTheFileOfTheFileField) {
     EXPECT_FALSE(editor.isWindowModified());
     TypeAt(1, "x");
     EXPECT_TRUE(editor.isWindowModified());
+}
+
+// Shift+Return would break a line inside one text block, unseen by the line
+// numbers; it must start a real line.
+TEST_F(EditorTest, ShiftReturnStartsARealLine) {
+    const QString path = Write("keys.asm", "LDAU 1\n");
+    EditorWindow& editor = Start(path);
+    QTest::keyClick(&editor.Editor(), Qt::Key_End);
+    QTest::keyClick(&editor.Editor(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(&editor.Editor(), "OUT");
+    EXPECT_EQ(Document().blockCount(), 3);
+    ASSERT_TRUE(editor.Save());
+    EXPECT_EQ(Read(path), "LDAU 1\nOUT\n");
 }
 
 TEST_F(EditorTest, WithoutAFileTheEditorIsReadOnlyAndFollowsLoad) {
