@@ -10,6 +10,9 @@ cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DTAVRIN_TE
 cmake --build "$root/build/release" --parallel "$(nproc)"
 
 if [ -x "$root/build/release/app/tavrin" ]; then
-    exec "$root/build/release/app/tavrin" "$@"
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+        exec "$root/build/release/app/tavrin" "$@"
+    fi
+    echo "No display found: running the program with tavrin-run instead of the window." >&2
 fi
 exec "$root/build/release/cli/tavrin-run" "$@"
