@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +30,20 @@ QTableView* NewTable(QAbstractItemModel& model, QWidget* parent) {
     return view;
 }
 
+// A titled part of the window. Not a group box: the framed style scales a
+// border picture over the whole box, work the toolkit hands to helper
+// threads for boxes this large.
+QVBoxLayout* NewSection(const QString& title, QWidget* section) {
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 4, 0, 0);
+    auto* heading = new QLabel(title, section);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+    return layout;
+}
+
 QPushButton* NewButton(const QString& text, const QKeySequence& key, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
@@ -40,7 +53,7 @@ QPushButton* NewButton(const QString& text, const QKeySequence& key, QWidget* pa
 QString HaltText(HaltReason reason, const Fault& fault, Word cp) {
     switch (reason) {
         case HaltReason::None:
-            return QStringLiteral("Stopped");
+            return QStringLiteral("Ready; next is record %1").arg(cp);
         case HaltReason::Stop:
             return QStringLiteral("Stopped at the STOP in record %1").arg(cp);
         case HaltReason::Fault:
@@ -125,8 +138,10 @@ InspectorWindow::InspectorWindow(Controller& controller, MainWindow& window, QWi
 
     // Registers, stack and cells on the left; the memory listing takes the rest.
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    auto* registers = new QGroupBox(QStringLiteral("Registers"), this);
-    auto* grid = new QGridLayout(registers);
+    auto* registers = new QWidget(this);
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(8, 0, 8, 0);
+    NewSection(QStringLiteral("Registers"), registers)->addLayout(grid);
     grid->addWidget(new QLabel(QStringLiteral("<b>Decimal</b>"), registers), 0, 1, Qt::AlignRight);
     grid->addWidget(new QLabel(QStringLiteral("<b>Hex</b>"), registers), 0, 2, Qt::AlignRight);
     for (std::size_t i = 0; i < kRegisterNames.size(); ++i) {
@@ -149,12 +164,12 @@ InspectorWindow::InspectorWindow(Controller& controller, MainWindow& window, QWi
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
 
-    auto* stack = new QGroupBox(QStringLiteral("Stack (sp to the top of memory)"), this);
+    auto* stack = new QWidget(this);
     stackView_ = NewTable(stackModel_, stack);
-    (new QVBoxLayout(stack))->addWidget(stackView_);
-    auto* cells = new QGroupBox(QStringLiteral("Internal I/O cells used"), this);
+    NewSection(QStringLiteral("Stack (sp to the top of memory)"), stack)->addWidget(stackView_);
+    auto* cells = new QWidget(this);
     cellsView_ = NewTable(cellsModel_, cells);
-    (new QVBoxLayout(cells))->addWidget(cellsView_);
+    NewSection(QStringLiteral("Internal I/O cells used"), cells)->addWidget(cellsView_);
     for (QTableView* view : {stackView_, cellsView_}) {
         view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         view->horizontalHeader()->setStretchLastSection(true);
@@ -167,10 +182,11 @@ InspectorWindow::InspectorWindow(Controller& controller, MainWindow& window, QWi
     leftColumn->addWidget(stack, 3);
     leftColumn->addWidget(cells, 2);
 
-    auto* memory = new QGroupBox(
-        QStringLiteral("Memory (double-click a record to set or clear a breakpoint)"), this);
+    auto* memory = new QWidget(this);
     memoryView_ = NewTable(memoryModel_, memory);
-    (new QVBoxLayout(memory))->addWidget(memoryView_);
+    NewSection(QStringLiteral("Memory (double-click a record to set or clear a breakpoint)"),
+               memory)
+        ->addWidget(memoryView_);
     QHeaderView* header = memoryView_->horizontalHeader();
     const int digit = memoryView_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     const std::array<int, MemoryTableModel::kSource> widths = {3, 8, 7, 9, 12, 6};
