@@ -283,10 +283,28 @@ TEST_F(InspectorTest, AStepThatFaultsSaysSo) {
     EXPECT_EQ(Inspector().MemoryView().currentIndex().row(), 4);
 }
 
+TEST_F(InspectorTest, KeysStepAndStepBack) {
+    Inspector().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Inspector()));
+    QTest::keyClick(&Inspector(), Qt::Key_F10);
+    Settle();
+    QTest::keyClick(&Inspector(), Qt::Key_F10);
+    Settle();
+    EXPECT_EQ(Cp(), 2);
+    QTest::keyClick(&Inspector(), Qt::Key_F10, Qt::ShiftModifier);
+    Settle();
+    EXPECT_EQ(Cp(), 1);
+    EXPECT_EQ(Machine().State().akku.Get(), -2);
+}
+
 TEST_F(InspectorTest, SourceEditorButtonAsksTheMainWindowForTheEditor) {
     QSignalSpy requested(&app->Window(), &MainWindow::editorRequested);
     Button(Inspector(), QStringLiteral("Source editor")).click();
     EXPECT_EQ(requested.count(), 1);
+    Inspector().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Inspector()));
+    QTest::keyClick(&Inspector(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(requested.count(), 2);
 }
 
 TEST_F(InspectorTest, ShutdownHidesItAndAnotherRequestDoesNotReopenIt) {
