@@ -225,9 +225,37 @@ InspectorWindow::~InspectorWindow() = default;
 void InspectorWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shuttingDown_) {
+        Unstash();
         Refresh();
         refreshTimer_.start();
     }
+}
+
+void InspectorWindow::closeEvent(QCloseEvent* event) {
+    // Breakpoints and a slowed speed belong to the inspector: with it closed,
+    // the main window's Run must not stop or crawl for reasons nobody sees.
+    // They come back when it opens again.
+    if (!shuttingDown_ && !stashed_) {
+        stashedBreakpoints_.clear();
+        for (Word address = 0; address < controller_.MemorySize(); ++address) {
+            if (controller_.HasBreakpoint(address)) stashedBreakpoints_.push_back(address);
+        }
+        controller_.ClearBreakpoints();
+        controller_.SetSpeed(0);
+        stashed_ = true;
+    }
+    QWidget::closeEvent(event);
+}
+
+void InspectorWindow::Unstash() {
+    if (!stashed_) return;
+    stashed_ = false;
+    for (const Word address : stashedBreakpoints_) {
+        controller_.SetBreakpoint(address, true);
+        memoryModel_.BreakpointChanged(address);
+    }
+    stashedBreakpoints_.clear();
+    SelectSpeed(speed_->currentIndex());
 }
 
 void InspectorWindow::hideEvent(QHideEvent* event) {

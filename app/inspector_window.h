@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "app/inspector_models.h"
 #include "app/main_window.h"
@@ -57,6 +58,7 @@ class InspectorWindow final : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void Show(const MachineSnapshot& snapshot, bool running);
@@ -66,6 +68,8 @@ class InspectorWindow final : public QWidget {
     void ApplyButtonStates(bool running);
     void FollowCp(Word cp);
     void TakeSources();
+    // Gives the controller back the breakpoints and speed set aside on close.
+    void Unstash();
 
     Controller& controller_;
     MainWindow& window_;
@@ -78,6 +82,8 @@ class InspectorWindow final : public QWidget {
     Word followedCp_ = -1;
     int previousButtons_ = -1;
     bool shuttingDown_ = false;
+    bool stashed_ = false;
+    std::vector<Word> stashedBreakpoints_;
 
     std::array<QLabel*, kRegisterNames.size()> decimal_{};
     std::array<QLabel*, kRegisterNames.size()> hex_{};

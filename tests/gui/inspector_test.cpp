@@ -241,6 +241,24 @@ TEST_F(InspectorTest, ABreakpointSetByDoubleClickStopsTheRunBeforeItsRecord) {
     EXPECT_TRUE(Cell(6, MemoryTableModel::kBreak).toString().isEmpty());
 }
 
+TEST_F(InspectorTest, ClosingSetsBreakpointsAndSpeedAsideUntilItOpensAgain) {
+    DoubleClick(6, MemoryTableModel::kAddress);
+    Inspector().SelectSpeed(2);
+    Inspector().close();
+    EXPECT_FALSE(Machine().HasBreakpoint(6));
+    EXPECT_EQ(Machine().Speed(), 0);
+    // The main window's Run now goes to the end unhindered.
+    app->Window().OnWidgetEvent(ids::kRun);
+    ASSERT_TRUE(WaitUntil([&] { return Machine().IsRunning() == 0; }));
+    Machine().Wait();
+    EXPECT_EQ(Machine().LastHalt(), HaltReason::Stop);
+
+    emit app->Window().inspectorRequested();
+    EXPECT_TRUE(Machine().HasBreakpoint(6));
+    EXPECT_EQ(Machine().Speed(), InspectorWindow::kSpeeds[2]);
+    EXPECT_FALSE(Cell(6, MemoryTableModel::kBreak).toString().isEmpty());
+}
+
 TEST_F(InspectorTest, ButtonsOfBothWindowsFollowASlowedRun) {
     QPushButton& run = Button(Inspector(), QStringLiteral("Run to breakpoint"));
     QPushButton& stop = Button(Inspector(), QStringLiteral("Stop"));
