@@ -376,9 +376,9 @@ void InspectorWindow::ShowStatus(const MachineSnapshot& snapshot, bool running) 
         fault = controller_.LastHalt() == HaltReason::Fault;
         text = HaltText(controller_.LastHalt(), controller_.GetFault(), snapshot.registers.cp);
     }
-    text += QStringLiteral("  \u00B7  %1 instructions  \u00B7  %2 to step back")
-                .arg(snapshot.steps)
-                .arg(running ? QStringLiteral("-") : QString::number(controller_.UndoDepth()));
+    text += QStringLiteral("  \u00B7  %1 instructions").arg(snapshot.steps);
+    // The undo log is the worker's while it runs.
+    if (!running) text += QStringLiteral("  \u00B7  %1 to step back").arg(controller_.UndoDepth());
     if (status_->text() != text) {
         status_->setText(text);
         QPalette palette = status_->palette();
