@@ -377,7 +377,7 @@ void InspectorWindow::ShowStatus(const MachineSnapshot& snapshot, bool running) 
         text = HaltText(controller_.LastHalt(), controller_.GetFault(), snapshot.registers.cp);
     }
     text += QStringLiteral("  \u00B7  %1 instructions").arg(snapshot.steps);
-    // The undo log is the worker's while it runs.
+    // During a slowed run the count changes with every instruction.
     if (!running) text += QStringLiteral("  \u00B7  %1 to step back").arg(controller_.UndoDepth());
     if (status_->text() != text) {
         status_->setText(text);
