@@ -119,8 +119,8 @@ TEST(Debugging, StepBackRestoresRegistersMemoryPortAndCellsAcrossCallsAndReturns
     std::vector<Seen> seen;
     auto look = [&] {
         const MachineState& s = controller.State();
-        return Seen{test::Snapshot(controller), controller.Io().SelectedPort(), controller.Io().Cell(7),
-                    s.memory.Get(10), s.memory.Get(1023)};
+        return Seen{test::Snapshot(controller), controller.Io().SelectedPort(),
+                    controller.Io().Cell(7), s.memory.Get(10), s.memory.Get(1023)};
     };
     seen.push_back(look());
     for (int i = 0; i < 9; ++i) {
@@ -165,24 +165,37 @@ TEST(Debugging, UndoLogKeepsTheLastTenThousand) {
     EXPECT_EQ(controller.State().akku.Get(), static_cast<Word>((UndoLog::kCapacity + 50) / 2));
 }
 
+// Waits (at most 10 s) until the run has taken `steps` steps; returns the
+// latest snapshot.
+MachineSnapshot WaitForSteps(Controller& controller, std::uint64_t steps) {
+    MachineSnapshot snapshot;
+    for (int i = 0; i < 1000; ++i) {
+        controller.Snapshot(snapshot);
+        if (snapshot.steps >= steps) break;
+        std::this_thread::sleep_for(10ms);
+    }
+    return snapshot;
+}
+
 TEST(Debugging, SlowedRunKeepsItsRateAndCanBeSpedUp) {
     Controller controller(1024);
     Load(controller, {{OP_ADDU, 1}, {OP_JMP, -1}});
     controller.SetSpeed(100);
+    const auto start = std::chrono::steady_clock::now();
     controller.Run();
-    std::this_thread::sleep_for(300ms);
-    MachineSnapshot snapshot;
-    controller.Snapshot(snapshot);
-    EXPECT_TRUE(snapshot.running);
-    // About 30 instructions in 300 ms; far fewer than a full-speed run.
-    EXPECT_GE(snapshot.steps, 10u);
-    EXPECT_LE(snapshot.steps, 60u);
+    const MachineSnapshot slowed = WaitForSteps(controller, 5);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_GE(slowed.steps, 5u);
+    EXPECT_TRUE(slowed.running);
+    // Never faster than the chosen rate, however the machine is loaded.
+    EXPECT_LE(slowed.steps, static_cast<std::uint64_t>(100 * seconds) + 2);
     EXPECT_GT(controller.UndoDepth(), 0u);
+
     controller.SetSpeed(0);  // full speed, during the run
-    std::this_thread::sleep_for(100ms);
+    EXPECT_GE(WaitForSteps(controller, 1000000).steps, 1000000u);
     controller.Stop();
     controller.Wait();
-    EXPECT_GT(controller.StepCount(), 10000u);
 }
 
 TEST(Debugging, SnapshotsFollowARunningProgram) {
