@@ -14,15 +14,6 @@
 #include "gui_test_support.h"
 #include "parser/listing.h"
 
-// Read by ThreadSanitizer only. Qt's raster engine splits long fills (the
-// table's grid) over its own thread pool; Qt is not instrumented, so handing a
-// job's memory to a pool thread looks like a race. Memory calls made inside Qt
-// Gui and Qt Core are left out; every access from this project's code is still
-// checked.
-extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libQt6Gui.so.6\ncalled_from_lib:libQt6Core.so.6\n";
-}
-
 namespace tavrin {
 namespace {
 
