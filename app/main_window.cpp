@@ -155,12 +155,19 @@ void MainWindow::BeginShutdown() {
 }
 
 void MainWindow::Poll() {
-    if (shuttingDown_) return;
-    const Word running = controller_.IsRunning();
-    if (running != previousRunning_) {
+    if (shuttingDown_ || polling_) return;
+    // Switching the buttons sends events that come back here; a nested poll
+    // that saw the run end would be overwritten by the rest of this one. So
+    // polls do not nest, and this one looks again until the state it applied
+    // is still the state of the run.
+    polling_ = true;
+    Word running = controller_.IsRunning();
+    while (running != previousRunning_) {
         previousRunning_ = running;
         ApplyButtonStates(running != 0);
+        running = controller_.IsRunning();
     }
+    polling_ = false;
     if (runUnreported_ && running == 0) {
         runUnreported_ = false;
         // Not from inside the event filter: a modal box there would run its

@@ -109,6 +109,7 @@ class MainWindow final : public QWidget {
     // A run was started and its end has not been reported yet.
     bool runUnreported_ = false;
     bool shuttingDown_ = false;
+    bool polling_ = false;
 
     std::vector<Parser::RecordSource> recordSources_;
     std::map<WidgetId, QWidget*> widgets_;

@@ -29,8 +29,13 @@ class RunTest : public ::testing::Test {
     bool Enabled(WidgetId id) { return Window().WidgetById(id)->isEnabled(); }
     void Load(std::string_view source) { test::Assemble(Ctl(), source); }
     void Run() { Window().OnWidgetEvent(ids::kRun); }
-    bool WaitIdle(int ms = 5000) {
-        return WaitUntil([&] { return Ctl().IsRunning() == 0 && Enabled(ids::kRun); }, ms);
+    ::testing::AssertionResult WaitIdle(int ms = 5000) {
+        if (WaitUntil([&] { return Ctl().IsRunning() == 0 && Enabled(ids::kRun); }, ms)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "running " << Ctl().IsRunning() << ", Run enabled " << Enabled(ids::kRun)
+               << ", steps " << Ctl().StepCount() << ", cp " << Ctl().State().cp.Get();
     }
     void Select(int panel, PortMode mode) {
         Window().Panel(panel).View()->ModeSelector().setCurrentIndex(static_cast<int>(mode));
@@ -55,6 +60,38 @@ TEST_F(RunTest, OnlyLoadAndStopWhileRunningThenIdleAgain) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_FALSE(Enabled(ids::kStop));
     EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+// The run can end while the buttons are being switched to "running": the
+// switch sends events, and every event polls again. The buttons still end up
+// idle.
+TEST_F(RunTest, ARunEndingWhileTheButtonsSwitchLeavesThemIdle) {
+    Load("loop:\nJMP loop\n");
+    // Installed after the window's own filter, so it sees each event first:
+    // at the first switch of "Programm" it ends the run.
+    struct EndTheRunAtTheFirstSwitch final : QObject {
+        Controller* controller = nullptr;
+        QObject* button = nullptr;
+        bool ended = false;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (!ended && watched == button && event->type() == QEvent::EnabledChange) {
+                ended = true;
+                controller->Stop();
+                controller->Wait();
+            }
+            return false;
+        }
+    } ender;
+    ender.controller = &Ctl();
+    ender.button = Window().WidgetById(ids::kProgramm);
+    qApp->installEventFilter(&ender);
+    Run();
+    qApp->removeEventFilter(&ender);
+    ASSERT_TRUE(ender.ended);
+    EXPECT_EQ(Ctl().IsRunning(), 0);
+    for (const WidgetId id : {ids::kProgramm, ids::kClear, ids::kRun, ids::kReset})
+        EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_FALSE(Enabled(ids::kStop));
 }
 
 TEST_F(RunTest, CommandsThatChangeMemoryAreRefusedDuringARun) {
