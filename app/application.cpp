@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <QGuiApplication>
 #include <QPixmap>
 
 #include "app/embedded_pictures.h"
@@ -24,11 +25,12 @@ Application::Application(IDialogs& dialogs, const QStringList& arguments)
     : dialogs_(dialogs), controller_(kMemoryRecords), console_(dialogs) {
     const QString sourceFileName = ArgumentSourceFile(arguments);
     const QImage board = BoardPicture();
+    // Set once for the application: every window of it shows this icon.
+    QGuiApplication::setWindowIcon(ApplicationIcon());
     bridge_.Install(controller_);
     controller_.Io().SetConsole(&console_);
     window_ = std::make_unique<MainWindow>(controller_, dialogs_, sourceFileName, board,
                                            [this] { Shutdown(); });
-    window_->setWindowIcon(ApplicationIcon());
     console_.SetDialogParent(window_.get());
     bridge_.Attach(window_->Panels());
     QObject::connect(window_.get(), &MainWindow::editorRequested, window_.get(),
@@ -57,7 +59,6 @@ void Application::ShowEditor() {
     if (shutDown_) return;
     if (!editor_) {
         editor_ = std::make_unique<EditorWindow>(*window_, controller_, dialogs_);
-        editor_->setWindowIcon(ApplicationIcon());
         // Closing the main window with unsaved changes in the editor asks first.
         window_->installEventFilter(editor_.get());
     }

@@ -18,6 +18,7 @@
 #include "app/source_file.h"
 #include "app/source_lines.h"
 #include "app/syntax_highlighter.h"
+#include "parser/parser.h"
 
 namespace tavrin {
 
@@ -90,9 +91,7 @@ EditorWindow::EditorWindow(MainWindow& main, Controller& controller, IDialogs& d
             Qt::QueuedConnection);
     }
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &EditorWindow::OnFileChanged);
-    runningPoll_.setInterval(MainWindow::kPollMilliseconds);
-    connect(&runningPoll_, &QTimer::timeout, this, &EditorWindow::UpdateActions);
-    runningPoll_.start();
+    connect(&main_, &MainWindow::runningChanged, this, &EditorWindow::UpdateActions);
 
     resize(720, 640);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -322,8 +321,9 @@ void EditorWindow::OnProgrammed(bool ok, int errorLine, const QString& errorText
         return;
     }
     if (!isVisible() || !SameFile(main_.FileFieldText(), fileName_)) return;
-    const QString report =
-        QStringLiteral("Parser Error: [Line: %1] %2").arg(errorLine).arg(errorText);
+    // Source bytes are shown one byte, one character, as in the main window.
+    const std::string bytes = ParserErrorReport(errorLine, errorText.toLatin1().toStdString());
+    const QString report = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     // With unsaved changes the lines may have moved since the file was read.
     if (IsModified() || errorLine <= 0 || errorLine > editor_->blockCount()) {
         statusBar()->showMessage(report);

@@ -8,7 +8,6 @@
 #include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QString>
-#include <QTimer>
 
 #include "app/dialogs.h"
 #include "app/source_lines.h"
@@ -83,7 +82,6 @@ class EditorWindow final : public QMainWindow {
     QAction* saveAction_ = nullptr;
     QAction* programmAction_ = nullptr;
     QLabel* position_ = nullptr;
-    QTimer runningPoll_;
     QFileSystemWatcher watcher_;
     // The file shown; empty when there is none (the field is empty, or the
     // file could not be read).

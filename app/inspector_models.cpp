@@ -76,8 +76,9 @@ QVariant MemoryTableModel::data(const QModelIndex& index, int role) const {
                        ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                        : QVariant(Qt::AlignRight | Qt::AlignVCenter);
         case Qt::ToolTipRole:
-            return index.column() == kBreak ? QStringLiteral("Click to set or clear a breakpoint")
-                                            : QVariant();
+            return index.column() == kBreak
+                       ? QStringLiteral("Double-click to set or clear a breakpoint")
+                       : QVariant();
         default:
             return {};
     }

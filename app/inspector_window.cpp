@@ -57,10 +57,7 @@ QString HaltText(HaltReason reason, const Fault& fault, Word cp) {
         case HaltReason::Stop:
             return QStringLiteral("Stopped at the STOP in record %1").arg(cp);
         case HaltReason::Fault:
-            return QStringLiteral("Machine fault: %1 at record %2 (address %3)")
-                .arg(QString::fromLatin1(FaultText(fault.kind)))
-                .arg(fault.cp)
-                .arg(fault.address);
+            return QStringLiteral("Machine fault: ") + QString::fromStdString(FaultReport(fault));
         case HaltReason::Request:
             return QStringLiteral("Stopped by request before record %1").arg(cp);
         case HaltReason::StepLimit:
@@ -81,7 +78,6 @@ InspectorWindow::InspectorWindow(Controller& controller, MainWindow& window, QWi
       stackModel_(QStringLiteral("Address")),
       cellsModel_(QStringLiteral("Cell")) {
     setWindowTitle(QStringLiteral("Tavrin Inspector"));
-    setWindowIcon(window.windowIcon());
     resize(1000, 680);
 
     // The controls: one row of buttons with the speed at its end.

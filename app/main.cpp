@@ -5,7 +5,6 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setWindowIcon(tavrin::ApplicationIcon());
     tavrin::QtDialogs dialogs;
     tavrin::Application tavrin(dialogs, QApplication::arguments());
     tavrin.Show();

@@ -182,18 +182,16 @@ void MainWindow::ApplyButtonStates(bool running) {
     run_->setEnabled(!running);
     stop_->setEnabled(running);
     reset_->setEnabled(!running);
+    emit runningChanged(running);
 }
 
 void MainWindow::ReportRunEnd() {
     if (controller_.IsRunning() != 0) return;
     controller_.Wait();
     if (controller_.LastHalt() != HaltReason::Fault) return;
-    const Fault& fault = controller_.GetFault();
     Message(MessageIcon::Error, QStringLiteral("Error"),
-            QStringLiteral("The program stopped on a machine fault: %1 at record %2 (address %3)")
-                .arg(QString::fromLatin1(FaultText(fault.kind)))
-                .arg(fault.cp)
-                .arg(fault.address));
+            QStringLiteral("The program stopped on a machine fault: ") +
+                QString::fromStdString(FaultReport(controller_.GetFault())));
 }
 
 void MainWindow::Message(MessageIcon icon, const QString& title, const QString& text) {

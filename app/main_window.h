@@ -81,6 +81,8 @@ class MainWindow final : public QWidget {
     void programmed(bool ok, int errorLine, const QString& errorText);
     // "Clear" emptied the memory.
     void cleared();
+    // The running state changed (the buttons have just followed it).
+    void runningChanged(bool running);
     // The user asked for the debugger window (Ctrl+I, double-click on the
     // board) or the source editor (Ctrl+E).
     void inspectorRequested();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "isa/opcodes.h"
+#include "parser/source_text.h"
 
 namespace tavrin {
 
@@ -26,20 +27,6 @@ bool StartsNumber(QStringView word, bool signAllowed) {
     QChar c = word[0];
     if (signAllowed && (c == u'-' || c == u'+') && word.size() > 1) c = word[1];
     return c == u'$' || c == u'%' || (c >= u'0' && c <= u'9');
-}
-
-// Only ASCII letters fold, as in the assembler; a word with any other
-// character above ASCII is neither a mnemonic nor CONST.
-std::string AsciiUpper(QStringView word) {
-    std::string upper;
-    upper.reserve(static_cast<std::size_t>(word.size()));
-    for (const QChar c : word) {
-        if (c.unicode() > 0x7F) return {};
-        char a = static_cast<char>(c.unicode());
-        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-        upper.push_back(a);
-    }
-    return upper;
 }
 
 struct WordSpan {
@@ -81,7 +68,10 @@ void ClassifyStatement(QStringView line, int first, int last, std::vector<TokenS
     }
     const std::vector<WordSpan> words = Words(line, first, last);
     if (words.empty()) return;
-    const std::string head = AsciiUpper(line.mid(words[0].start, words[0].length));
+    // Folded as the assembler folds (ASCII letters only); a character beyond
+    // Latin-1 becomes '?', which no mnemonic holds either.
+    const std::string head =
+        AsciiUpper(line.mid(words[0].start, words[0].length).toLatin1().toStdString());
     auto operand = [&](std::size_t index, SourceToken nameKind) {
         if (words.size() <= index) return;
         const WordSpan& w = words[index];
@@ -94,7 +84,7 @@ void ClassifyStatement(QStringView line, int first, int last, std::vector<TokenS
         operand(2, SourceToken::Name);
         return;
     }
-    const OpcodeInfo* info = head.empty() ? nullptr : FindMnemonic(head);
+    const OpcodeInfo* info = FindMnemonic(head);
     if (info == nullptr) return;
     spans.push_back({words[0].start, words[0].length, SourceToken::Mnemonic});
     switch (info->kind) {

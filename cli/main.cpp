@@ -88,10 +88,7 @@ int Run(const cli::Options& options) {
         case HaltReason::Stop:
             break;
         case HaltReason::Fault: {
-            const Fault& fault = controller.GetFault();
-            PrintLine(stderr, "Machine fault: " + std::string(FaultText(fault.kind)) +
-                                  " at record " + std::to_string(fault.cp) + " (address " +
-                                  std::to_string(fault.address) + ")");
+            PrintLine(stderr, "Machine fault: " + FaultReport(controller.GetFault()));
             exitCode = kFault;
             halt = "fault";
             break;

@@ -13,4 +13,9 @@ std::string_view FaultText(FaultKind kind) {
     return "unknown fault";
 }
 
+std::string FaultReport(const Fault& fault) {
+    return std::string(FaultText(fault.kind)) + " at record " + std::to_string(fault.cp) +
+           " (address " + std::to_string(fault.address) + ")";
+}
+
 }  // namespace tavrin

@@ -3,6 +3,7 @@
 // lives here too, so that whichever part meets a bad access can record it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/memory.h"
@@ -30,6 +31,10 @@ struct Fault {
 
     explicit operator bool() const { return kind != FaultKind::None; }
 };
+
+// "division by zero at record 1 (address 1)": the fault as the window, the
+// inspector and the runner report it.
+std::string FaultReport(const Fault& fault);
 
 struct MachineState {
     explicit MachineState(Word memorySize) : memory(WrapMul(memorySize > 0 ? memorySize : 0, 5)) {}
