@@ -115,6 +115,33 @@ INSTANTIATE_TEST_SUITE_P(Values, LedsTest,
                                            LedCase{-1, 0xFFFFFFFFu},
                                            LedCase{0x00FF0000, 0x00FF0000u}));
 
+// From the centre outwards in each direction, the fill gives way to the
+// outline before the canvas ends: no LED is open on any side.
+TEST(LedOutline, EveryLedIsRingedInsideTheCanvas) {
+    QImage image = Canvas();
+    DrawLeds(0x0F0F0F0F, image);
+    for (int bit = 0; bit < 32; ++bit) {
+        const QPoint centre = LedCentre(bit);
+        const QColor fill = image.pixelColor(centre);
+        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+            QPoint p = centre;
+            while (image.valid(p + step) && image.pixelColor(p) == fill) p += step;
+            EXPECT_EQ(image.pixelColor(p), kOutlineColour)
+                << "bit " << bit << " towards " << step.x() << "," << step.y();
+        }
+    }
+}
+
+TEST(LedOutline, RightmostColumnKeepsItsOutlineOnTheCanvasEdge) {
+    QImage image = Canvas();
+    DrawLeds(0, image);
+    const int lastColumn = kCanvasWidth - 1;
+    for (const int bit : {24, 16, 8, 0}) {
+        const QPoint centre = LedCentre(bit);
+        EXPECT_EQ(image.pixelColor(lastColumn, centre.y()), kOutlineColour) << "bit " << bit;
+    }
+}
+
 TEST(LedGeometry, BitThirtyOneTopLeftBitZeroBottomRight) {
     EXPECT_EQ(LedCentre(31), QPoint(10, 10));
     EXPECT_EQ(LedCentre(24), QPoint(185, 10));
