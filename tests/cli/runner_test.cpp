@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "../case_name.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -85,6 +87,12 @@ struct RunCase {
     std::string out;  // whole stdout
     std::string err;  // whole stderr
 };
+
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name << ": " << tavrin::test::Quoted(c.source) << " with";
+    for (const std::string& arg : c.args) *os << " " << arg;
+    *os << ", input " << tavrin::test::Quoted(c.input) << " -> exit " << c.exit;
+}
 
 class Runs : public Runner, public ::testing::WithParamInterface<RunCase> {};
 
@@ -212,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 "AKKU to Port 0: 3600000\n",
                 ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tavrin::test::NameField());
 
 TEST_F(Runner, ProgramTooLargeIsAParserError) {
     std::string source;
@@ -242,6 +250,12 @@ struct UsageCase {
     std::string errStart;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << c.name << ":";
+    for (const std::string& arg : c.args) *os << " " << arg;
+    *os << " -> " << tavrin::test::Quoted(c.errStart);
+}
+
 class Usage : public Runner, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(Usage, IsRefusedWithExitOne) {
@@ -265,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"DumpWithoutJson", {"--dump-memory", "{src}"}, "tavrin-run: --dump-memory needs"},
         UsageCase{"ListingWithJson", {"--listing", "--json", "{src}"}, "tavrin-run: --listing"},
         UsageCase{"MissingFile", {"/nonexistent/prog.asm"}, "tavrin-run: cannot read"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tavrin::test::NameField());
 
 TEST_F(Runner, HelpAndVersion) {
     const Outcome help = Run("", {"--help"});

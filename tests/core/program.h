@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <ostream>
 #include <utility>
 
 #include "core/controller.h"
@@ -31,11 +32,16 @@ inline int StepToEnd(Controller& controller, int limit = 100000) {
 struct Registers {
     Word akku, result, cp, sp, bp, wp, il;
     bool operator==(const Registers&) const = default;
+    friend void PrintTo(const Registers& r, std::ostream* os) {
+        *os << "akku " << r.akku << ", result " << r.result << ", cp " << r.cp << ", sp " << r.sp
+            << ", bp " << r.bp << ", wp " << r.wp << ", il " << r.il;
+    }
 };
 
 inline Registers Snapshot(const Controller& controller) {
     const MachineState& s = controller.State();
-    return {s.akku.Get(), s.result.Get(), s.cp.Get(), s.sp.Get(), s.bp.Get(), s.wp.Get(), s.il.Get()};
+    return {s.akku.Get(), s.result.Get(), s.cp.Get(), s.sp.Get(),
+            s.bp.Get(),   s.wp.Get(),     s.il.Get()};
 }
 
 }  // namespace tavrin::test

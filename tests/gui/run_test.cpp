@@ -11,6 +11,7 @@
 #include "app/application.h"
 #include "gui_test_support.h"
 #include "ports/digit_field.h"
+#include "tests/case_name.h"
 
 namespace tavrin {
 namespace {
@@ -133,7 +134,8 @@ struct InputCase {
 };
 
 void PrintTo(const InputCase& c, std::ostream* os) {
-    *os << (c.answer.isNull() ? std::string("cancelled") : '"' + c.answer.toStdString() + '"');
+    *os << (c.answer.isNull() ? std::string("cancelled") : test::Quoted(c.answer.toStdString()))
+        << " -> akku " << c.akku;
 }
 
 class PortZeroInputTest : public RunTest, public ::testing::WithParamInterface<InputCase> {};
@@ -157,7 +159,12 @@ INSTANTIATE_TEST_SUITE_P(Answers, PortZeroInputTest,
                                            InputCase{QString("$FF"), 255},
                                            InputCase{QString("-7"), -7},
                                            InputCase{QString("  12xyz"), 12},
-                                           InputCase{QString("abc"), 0}, InputCase{QString(), 0}));
+                                           InputCase{QString("abc"), 0}, InputCase{QString(), 0}),
+                         [](const auto& info) {
+                             return info.param.answer.isNull()
+                                        ? std::string("cancelled")
+                                        : test::CaseName(info.param.answer.toStdString());
+                         });
 
 TEST_F(RunTest, TheWorkerShowsTheOutputBox) {
     Load("LDAU $FFFFFFF9\nOUT\nLDAU 3\nOUT\nSTOP\n");
@@ -224,7 +231,8 @@ struct ShutdownCase {
 };
 
 void PrintTo(const ShutdownCase& c, std::ostream* os) {
-    *os << c.name;
+    *os << c.name << ": " << test::Quoted(c.source)
+        << (c.holdDialog ? ", the input dialog held open" : "");
 }
 
 class ShutdownTest : public RunTest, public ::testing::WithParamInterface<ShutdownCase> {};
@@ -266,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    false},
                       ShutdownCase{"LongDelay", "LDAU 100000\nIOPTU 32772\nOUT\nSTOP\n", false},
                       ShutdownCase{"InputDialogOpen", "IN\nloop:\nJMP loop\n", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::NameField());
 
 TEST_F(RunTest, StopEndsALongDelayAtOnce) {
     Load("LDAU 100000\nIOPTU 32772\nOUT\nSTOP\n");

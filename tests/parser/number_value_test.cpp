@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "parser/operands.h"
+#include "tests/case_name.h"
 
 namespace tavrin {
 namespace {
@@ -13,6 +14,10 @@ struct NumberCase {
     const char* text;
     Word value;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << test::Quoted(c.text) << " -> " << c.value;
+}
 
 class NumberValues : public ::testing::TestWithParam<NumberCase> {};
 
@@ -36,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"- 5", 0}, NumberCase{"--5", 0},
                       NumberCase{"\xB5"
                                  "5",
-                                 0}));
+                                 0}),
+    [](const auto& info) { return test::CaseName(info.param.text); });
 
 TEST(DecimalText, SignedWithoutLeadingZeros) {
     EXPECT_EQ(DecimalText(0), "0");
@@ -50,6 +56,15 @@ struct TextRule {
     bool valid;
 };
 
+void PrintTo(const TextRule& c, std::ostream* os) {
+    *os << test::Quoted(c.text) << (c.valid ? " valid" : " invalid");
+}
+
+// Both tables list each text once, so the text alone names the case.
+std::string RuleName(const ::testing::TestParamInfo<TextRule>& info) {
+    return test::CaseName(info.param.text);
+}
+
 class Names : public ::testing::TestWithParam<TextRule> {};
 TEST_P(Names, FollowTheNameRule) {
     EXPECT_EQ(IsName(GetParam().text), GetParam().valid) << GetParam().text;
@@ -59,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, Names,
                                            TextRule{"_a9_Z", true}, TextRule{"", false},
                                            TextRule{"9a", false}, TextRule{"a-b", false},
                                            TextRule{"a b", false}, TextRule{"caf\xE9", false},
-                                           TextRule{"\xC4\xB1", false}, TextRule{"a$", false}));
+                                           TextRule{"\xC4\xB1", false}, TextRule{"a$", false}),
+                         RuleName);
 
 class NumberTexts : public ::testing::TestWithParam<TextRule> {};
 TEST_P(NumberTexts, FollowTheImmediateForms) {
@@ -72,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, NumberTexts,
                                            TextRule{"", false}, TextRule{"-1", false},
                                            TextRule{"+1", false}, TextRule{"%102", false},
                                            TextRule{"$g", false}, TextRule{"12ab", false},
-                                           TextRule{"1 2", false}, TextRule{"$$", false}));
+                                           TextRule{"1 2", false}, TextRule{"$$", false}),
+                         RuleName);
 
 TEST(Mnemonics, EveryTableEntryIsFoundAndNothingElse) {
     for (const OpcodeInfo& info : kOpcodeTable) {
