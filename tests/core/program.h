@@ -2,8 +2,10 @@
 // assembler would, without the assembler.
 #pragma once
 
+#include <chrono>
 #include <initializer_list>
 #include <ostream>
+#include <thread>
 #include <utility>
 
 #include "core/controller.h"
@@ -27,6 +29,24 @@ inline int StepToEnd(Controller& controller, int limit = 100000) {
     int steps = 0;
     while (steps < limit && controller.Step() != 0) ++steps;
     return steps;
+}
+
+// Polls until `done()` holds. The test's own timeout is the only bound, so no
+// verdict depends on how fast the machine is.
+template <class Done>
+void PollUntil(Done done) {
+    while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Takes copies of a running machine until one satisfies `done`; returns it.
+template <class Done>
+MachineSnapshot SnapshotWhen(Controller& controller, Done done) {
+    MachineSnapshot snapshot;
+    PollUntil([&] {
+        controller.Snapshot(snapshot);
+        return done(snapshot);
+    });
+    return snapshot;
 }
 
 struct Registers {
