@@ -3,8 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <initializer_list>
 #include <ostream>
+#include <source_location>
 #include <thread>
 #include <utility>
 
@@ -32,20 +34,32 @@ inline int StepToEnd(Controller& controller, int limit = 100000) {
 }
 
 // Polls until `done()` holds. The test's own timeout is the only bound, so no
-// verdict depends on how fast the machine is.
+// verdict depends on how fast the machine is; a long wait says where it is,
+// for the log of a test that timed out.
 template <class Done>
-void PollUntil(Done done) {
-    while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+void PollUntil(Done done, std::source_location where = std::source_location::current()) {
+    auto report = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (std::chrono::steady_clock::now() > report) {
+            std::fprintf(stderr, "still waiting at %s:%u\n", where.file_name(),
+                         static_cast<unsigned>(where.line()));
+            report += std::chrono::seconds(10);
+        }
+    }
 }
 
 // Takes copies of a running machine until one satisfies `done`; returns it.
 template <class Done>
-MachineSnapshot SnapshotWhen(Controller& controller, Done done) {
+MachineSnapshot SnapshotWhen(Controller& controller, Done done,
+                             std::source_location where = std::source_location::current()) {
     MachineSnapshot snapshot;
-    PollUntil([&] {
-        controller.Snapshot(snapshot);
-        return done(snapshot);
-    });
+    PollUntil(
+        [&] {
+            controller.Snapshot(snapshot);
+            return done(snapshot);
+        },
+        where);
     return snapshot;
 }
 

@@ -148,7 +148,7 @@ TEST_F(PortPanelTest, ViewChangeShowsOnlyTheSelectedViewsWidgets) {
 
 TEST_F(PortPanelTest, WidgetsFollowAnOutAtFrameRate) {
     panel.SetValue(0x81);  // as the worker would
-    ASSERT_TRUE(WaitUntil([&] { return View().Toggle(7).isChecked(); }, 1000));
+    WaitUntil([&] { return View().Toggle(7).isChecked(); });
     EXPECT_TRUE(View().Toggle(0).isChecked());
     EXPECT_FALSE(View().Toggle(1).isChecked());
 
@@ -156,20 +156,20 @@ TEST_F(PortPanelTest, WidgetsFollowAnOutAtFrameRate) {
     panel.SetValue(-2147483647);
     QImage expected(kCanvasWidth, kCanvasHeight, QImage::Format_RGB32);
     DrawLeds(-2147483647, expected);
-    ASSERT_TRUE(WaitUntil([&] { return View().LedCanvas().Image() == expected; }, 1000));
+    WaitUntil([&] { return View().LedCanvas().Image() == expected; });
 
     Select(PortMode::Direct);
     panel.SetValue(-1);
-    ASSERT_TRUE(WaitUntil([&] { return View().Direct().text() == "-1"; }, 1000));
+    WaitUntil([&] { return View().Direct().text() == "-1"; });
 }
 
 TEST_F(PortPanelTest, TheSameValueTwiceIsDrawnOnce) {
     Select(PortMode::Leds);
     const int before = View().LedCanvas().PaintCount();
     panel.SetValue(9);
-    test::Pump(3 * PortPanel::kFrameMilliseconds);
+    WaitUntil([&] { return View().LedCanvas().PaintCount() == before + 1; });
     panel.SetValue(9);
-    test::Pump(3 * PortPanel::kFrameMilliseconds);
+    View().Sync();  // what every later frame does
     EXPECT_EQ(View().LedCanvas().PaintCount(), before + 1);
 }
 
@@ -191,7 +191,7 @@ TEST_F(PortPanelTest, TheDirectFieldTakesDigitsOnly) {
     EXPECT_EQ(panel.GetValue(), 1234);
     // A value the program wrote stays editable by digits.
     panel.SetValue(-5);
-    ASSERT_TRUE(WaitUntil([&] { return field.text() == "-5"; }, 1000));
+    WaitUntil([&] { return field.text() == "-5"; });
     field.end(false);
     QTest::keyClicks(&field, "0x");
     EXPECT_EQ(field.text(), "-50");
@@ -202,7 +202,7 @@ TEST_F(PortPanelTest, XShowsTheValueAgainInTheField) {
     Select(PortMode::Direct);
     panel.SetValue(7);
     DigitField& field = View().Direct();
-    ASSERT_TRUE(WaitUntil([&] { return field.text() == "7"; }, 1000));
+    WaitUntil([&] { return field.text() == "7"; });
     field.clear();
     QTest::keyClicks(&field, "123");
     QTest::mouseClick(&View().RedisplayButton(), Qt::LeftButton);  // routed by the shell
