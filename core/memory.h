@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "core/word.h"
 
@@ -36,6 +37,13 @@ struct Instruction {
 };
 static_assert(sizeof(Instruction) == 5, "records are packed five-byte values");
 
+// A memory word as it was before a write: what stepping back restores.
+struct WordBefore {
+    Word address = 0;
+    Word value = 0;
+    bool operator==(const WordBefore&) const = default;
+};
+
 // The operations of a memory, in slot order. Free is the destructor.
 class IMemory {
 public:
@@ -59,6 +67,11 @@ public:
           buffer_(std::make_unique<Instruction[]>(static_cast<std::size_t>(records_))) {}
 
     Word RecordCount() const { return records_; }
+    // All records; the worker's fast loop fetches through this without
+    // reloading the bounds after every store.
+    std::span<const Instruction> Records() const {
+        return {buffer_.get(), static_cast<std::size_t>(records_)};
+    }
     bool Contains(Word address) const {
         return static_cast<UWord>(address) < static_cast<UWord>(records_);
     }

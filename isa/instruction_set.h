@@ -1,8 +1,13 @@
 // The executors of opcodes 6 to 60. Each takes the operand word of the fetched
 // record and returns kDone, or kFaulted after recording why nothing was done:
 // every address is checked before anything is written, so a faulting
-// instruction leaves registers and memory exactly as they were.
+// instruction leaves registers and memory exactly as they were. Every memory
+// write goes through Store, which can note the word it overwrites: no
+// instruction writes more than one word, so that note is all stepping back
+// needs of memory.
 #pragma once
+
+#include <optional>
 
 #include "core/machine_state.h"
 #include "isa/opcodes.h"
@@ -23,16 +28,14 @@ public:
 // through this concrete type compiles to inlined code without virtual calls.
 class InstructionSet final : public IInstructionSet {
 public:
-    explicit InstructionSet(MachineState& state) : s_(state) {}
+    // With a store log, every write first leaves the overwritten word there.
+    explicit InstructionSet(MachineState& state, std::optional<WordBefore>* storeLog = nullptr)
+        : s_(state), storeLog_(storeLog) {}
 
     // Loads and stores.
     Word LDAU(Word n) override { return SetAkku(n); }
     Word LDAD(Word v) override { return WithData(v, [&](Word x) { s_.akku.Set(x); }); }
-    Word STAD(Word v) override {
-        if (!s_.memory.Contains(v)) return DataFault(v);
-        s_.memory.Set(v, s_.akku.Get());
-        return kDone;
-    }
+    Word STAD(Word v) override { return StoreAt(v); }
     Word LEA(Word v) override { return SetAkku(v); }
 
     // Arithmetic and logic, immediate (U) and variable (D) forms.
@@ -73,7 +76,7 @@ public:
     Word CALL(Word l) override {
         const Word sp = s_.sp.Get();
         if (!s_.memory.Contains(sp)) return StackFault(sp);
-        s_.memory.Set(sp, s_.cp.Get());
+        Store(sp, s_.cp.Get());
         s_.cp.Set(l);
         s_.sp.Set(WrapSub(sp, 1));
         return kDone;
@@ -85,7 +88,7 @@ public:
     Word NEWB(Word) override {
         const Word sp = s_.sp.Get();
         if (!s_.memory.Contains(sp)) return StackFault(sp);
-        s_.memory.Set(sp, s_.bp.Get());
+        Store(sp, s_.bp.Get());
         s_.bp.Set(sp);
         s_.sp.Set(WrapSub(sp, 1));
         return kDone;
@@ -108,7 +111,7 @@ public:
     Word PUSH(Word) override {
         const Word sp = s_.sp.Get();
         if (!s_.memory.Contains(sp)) return StackFault(sp);
-        s_.memory.Set(sp, Akku());
+        Store(sp, Akku());
         s_.sp.Set(WrapSub(sp, 1));
         return kDone;
     }
@@ -178,9 +181,14 @@ private:
     Word WithIndirect(Word n, Apply apply) {
         return WithDataAt(Local(n), apply);
     }
+    // The one way an instruction writes memory; the caller has checked the address.
+    void Store(Word address, Word value) {
+        if (storeLog_ != nullptr) *storeLog_ = WordBefore{address, s_.memory.Get(address)};
+        s_.memory.Set(address, value);
+    }
     Word StoreAt(Word address) {
         if (!s_.memory.Contains(address)) return DataFault(address);
-        s_.memory.Set(address, Akku());
+        Store(address, Akku());
         return kDone;
     }
     template <class Op>
@@ -208,6 +216,7 @@ private:
     }
 
     MachineState& s_;
+    std::optional<WordBefore>* storeLog_;
 };
 
 }  // namespace tavrin

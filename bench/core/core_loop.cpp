@@ -8,7 +8,7 @@
 // "compare" times the worker against the bare switch, alternating, and prints
 // the ratio of their rates.
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,16 +53,24 @@ std::uint64_t RunOnWorker(Controller& controller) {
     return controller.StepCount();
 }
 
+// Processor time of the whole process (the worker's included): on a shared
+// machine the wall clock also counts the time other processes had the core.
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double Seconds(auto&& run) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return CpuSeconds() - start;
 }
 
 // Best of several alternating rounds, so that a busy moment of the machine
 // hurts neither side more than the other.
 int Compare(const bench::Loop& loop, Word iterations) {
-    constexpr int kRounds = 9;
+    constexpr int kRounds = 15;
     const std::uint64_t expected = loop.instructions(static_cast<std::uint64_t>(iterations));
     Controller controller(1024);
     double bare = 1e30;
