@@ -66,7 +66,8 @@ bool Controller::StepBack() {
         record = undo_.Pop();
     }
     // The reverse of the order of the writes: the interrupt check came last.
-    if (const auto& pushed = record.interruptPush) state_.memory.Set(pushed->address, pushed->value);
+    if (const auto& pushed = record.interruptPush)
+        state_.memory.Set(pushed->address, pushed->value);
     if (const auto& stored = record.stored) state_.memory.Set(stored->address, stored->value);
     if (record.cell) io_.SetCell(record.cell->first, record.cell->second);
     io_.SelectPort(record.selectedPort);

@@ -8,10 +8,10 @@
 // "compare" times the worker against the bare switch, alternating, and prints
 // the ratio of their rates.
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "bare_switch.h"
