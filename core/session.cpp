@@ -53,8 +53,13 @@ Word Session::Run() {
 }
 
 HaltReason Session::RunHere() {
-    controller_.RunHere();
-    return controller_.LastHalt();
+    // Slices as long as any run: the budget only bounds how long one call
+    // runs, and pausing between slices costs nothing.
+    constexpr std::uint64_t kSlice = std::uint64_t{1} << 40;
+    std::optional<HaltReason> halt;
+    while (!(halt = controller_.RunSlice(kSlice))) {
+    }
+    return *halt;
 }
 
 std::optional<std::string> Session::FaultReport() const {
