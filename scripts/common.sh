@@ -19,4 +19,5 @@ tavrin_install() {
 }
 
 TAVRIN_BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev
+    nlohmann-json3-dev libtomlplusplus-dev
     qt6-base-dev libgl-dev)

@@ -178,6 +178,18 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"halt":"parse-error","line":2,"message":"Invalid variable name: LDAD \"q\\\u0001\u00e9"})"
             "\n",
             "Parser Error: [Line: 2] Invalid variable name: LDAD \"q\\\x01\xE9\n"},
+        // Every control character as \u00XX, never the short \b \f \n \r
+        // forms; a backslash before an n stays a backslash.
+        RunCase{
+            "ParserErrorJsonControlCharacters",
+            "LDAU 1\nLDAD \"\x08\x0c\x09\x0d\x7f\x80\xff\\n/x",
+            {"--json", "{src}"},
+            "",
+            2,
+            R"({"halt":"parse-error","line":2,"message":"Invalid variable name: LDAD )"
+            R"(\"\u0008\u000c \u000d\u007f\u0080\u00ff\\n/x"})"
+            "\n",
+            "Parser Error: [Line: 2] Invalid variable name: LDAD \"\x08\x0c \x0d\x7f\x80\xff\\n/x\n"},
         RunCase{"Listing",
                 "x = -3\nstart:\nLDAD x\nJMP start",
                 {"--listing", "{src}"},
