@@ -413,5 +413,23 @@ TEST(RecordSources, NameTheLineOfEveryWrittenRecord) {
     EXPECT_TRUE(failing.RecordSources().empty());
 }
 
+// Checks read the final value of a variable by the name the source gives it.
+TEST(VariableAddress, IsWhereTheVarRecordWasPlacedInAnyLetterCase) {
+    Controller controller(1024);
+    Parser parser;
+    ASSERT_EQ(parser.Parse(controller, "Total = 7\nLDAD count\nSTAD TOTAL\n"), 1);
+    for (const char* name : {"total", "Total", "TOTAL", "count"}) {
+        const auto address = parser.VariableAddress(name);
+        ASSERT_TRUE(address) << name;
+        EXPECT_EQ(controller.State().memory.RecordAt(*address)->opcode, OP_VAR) << name;
+    }
+    EXPECT_EQ(controller.State().memory.Get(*parser.VariableAddress("total")), 7);
+    EXPECT_FALSE(parser.VariableAddress("other"));
+
+    Parser failing;
+    EXPECT_EQ(failing.Parse(controller, "LDAD n\nJMP nowhere\n"), 0);
+    EXPECT_FALSE(failing.VariableAddress("n"));
+}
+
 }  // namespace
 }  // namespace tavrin
