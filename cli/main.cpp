@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -15,18 +13,17 @@
 #include "cli/json_report.h"
 #include "cli/options.h"
 #include "cli/stdio_console.h"
-#include "core/controller.h"
+#include "cli/trace_line.h"
 #include "core/exercise/batch.h"
 #include "core/exercise/exercise_file.h"
 #include "core/exercise/reports.h"
-#include "parser/listing.h"
-#include "parser/parser.h"
+#include "core/session.h"
+#include "core/source_file.h"
+#include "isa/disassembly.h"
 
 namespace {
 
 using namespace tavrin;
-
-constexpr Word kMemoryRecords = 1024;
 
 enum Exit : int {
     kStopped = 0,
@@ -42,34 +39,25 @@ void PrintLine(std::FILE* stream, const std::string& line) {
     std::fputc('\n', stream);
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
 int Run(const cli::Options& options) {
-    const auto source = ReadFile(options.file);
-    if (!source) {
-        PrintLine(stderr, "tavrin-run: cannot read '" + options.file + "'");
+    const SourceRead source = ReadSourceFile(options.file);
+    if (!source.bytes) {
+        PrintLine(stderr, "tavrin-run: cannot read '" + options.file + "': " + source.error);
         return kUsage;
     }
 
-    Controller controller(kMemoryRecords);
+    Session session;
+    Controller& controller = session.Machine();
     cli::BoardPorts board(options.ports, stdout);
     board.Attach(controller);
     cli::StdioConsole console(stdin, stdout, isatty(STDIN_FILENO) != 0);
     controller.Io().SetConsole(&console);
 
-    controller.Reset();
-    controller.Clear();
-    Parser parser;
-    if (parser.Parse(controller, *source) == 0) {
-        PrintLine(stderr, ParserErrorReport(parser.GetErrorLine(), parser.GetErrorText()));
+    const ProgramResult program = session.Programm(*source.bytes);
+    if (!program.Ok()) {
+        PrintLine(stderr, program.ErrorReport());
         if (options.json)
-            PrintLine(stdout, cli::ParseErrorJson(parser.GetErrorLine(), parser.GetErrorText()));
+            PrintLine(stdout, cli::ParseErrorJson(program.errorLine, program.errorText));
         return kParseError;
     }
 
@@ -88,11 +76,11 @@ int Run(const cli::Options& options) {
     }
     controller.Io().SetDelayEnabled(!options.noDelay);
 
-    if (controller.Run() == Controller::kRunFailed) {
+    if (session.Run() == Controller::kRunFailed) {
         PrintLine(stderr, "tavrin-run: cannot start the run: " + controller.RunError());
         return kUsage;
     }
-    controller.Wait();
+    session.Wait();
 
     int exitCode = kStopped;
     std::string_view halt = "stop";
@@ -100,7 +88,7 @@ int Run(const cli::Options& options) {
         case HaltReason::Stop:
             break;
         case HaltReason::Fault: {
-            PrintLine(stderr, "Machine fault: " + FaultReport(controller.GetFault()));
+            PrintLine(stderr, "Machine fault: " + session.FaultReport().value_or(""));
             exitCode = kFault;
             halt = "fault";
             break;

@@ -3,44 +3,19 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "core/source_file.h"
+
 namespace tavrin::exercise {
 
-namespace {
-
-// Far beyond any program the 1024-record memory can hold.
-constexpr std::uintmax_t kMaxSourceBytes = 16u << 20;
-
-struct Source {
-    std::optional<std::string> text;
-    std::string error;
-};
-
-Source ReadSource(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return {std::nullopt, "cannot read the file"};
-    if (std::filesystem::file_size(path, error) > kMaxSourceBytes)
-        return {std::nullopt, "not a program (larger than 16 MiB)"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return {std::nullopt, "cannot read the file"};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {std::nullopt, "cannot read the file"};
-    return {std::move(text), {}};
-}
-
-}  // namespace
-
 SubmissionResult CheckFile(const Exercise& exercise, const std::string& path) {
-    const Source source = ReadSource(path);
+    const SourceRead source = ReadSourceFile(path);
     SubmissionResult result =
-        source.text ? CheckSource(exercise, *source.text) : FailEveryTest(exercise, source.error);
+        source.bytes ? CheckSource(exercise, *source.bytes)
+                     : FailEveryTest(exercise, "cannot read the file: " + source.error);
     result.file = path;
     return result;
 }

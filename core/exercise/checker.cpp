@@ -3,31 +3,15 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/controller.h"
 #include "core/exercise/test_bench.h"
 #include "core/exercise/virtual_clock.h"
-#include "parser/number_value.h"
-#include "parser/parser.h"
+#include "core/register_table.h"
+#include "core/session.h"
+#include "core/word_text.h"
 
 namespace tavrin::exercise {
 
 namespace {
-
-constexpr Word kMemoryRecords = 1024;
-
-struct ParseFailure {
-    Word line = 0;
-    std::string text;
-};
-
-// Assembles the source into the controller as the window's "Programm" does.
-std::optional<ParseFailure> Programm(Controller& controller, Parser& parser,
-                                     std::string_view source) {
-    controller.Reset();
-    controller.Clear();
-    if (parser.Parse(controller, source) != 0) return std::nullopt;
-    return ParseFailure{parser.GetErrorLine(), parser.GetErrorText()};
-}
 
 std::string ValueList(const std::vector<Word>& values) {
     if (values.empty()) return "nothing";
@@ -57,44 +41,28 @@ std::optional<std::string> CompareValues(std::string_view what, const std::vecto
            std::to_string(actual.count);
 }
 
-Word RegisterValue(const MachineState& state, std::string_view name) {
-    if (name == "akku") return state.akku.Get();
-    if (name == "result") return state.result.Get();
-    if (name == "cp") return state.cp.Get();
-    if (name == "sp") return state.sp.Get();
-    if (name == "bp") return state.bp.Get();
-    if (name == "wp") return state.wp.Get();
-    return state.il.Get();
-}
-
 struct RunOutcome {
     Halt halt = Halt::Stop;
     std::uint64_t steps = 0;
     std::string fault;
-    std::string error;  // the run could not go on
 };
 
-// Runs up to the test's step limit in slices of kStepsPerTick instructions,
-// the virtual clock one millisecond further after each.
-std::optional<RunOutcome> RunSliced(Controller& controller, VirtualClock& clock,
-                                    std::uint64_t limit, const std::stop_token& stop) {
+// Runs on the calling thread up to the test's step limit, in slices of
+// kStepsPerTick instructions with the virtual clock one millisecond further
+// after each.
+std::optional<RunOutcome> RunSliced(Session& session, VirtualClock& clock, std::uint64_t limit,
+                                    const std::stop_token& stop) {
+    Controller& controller = session.Machine();
     for (;;) {
         if (stop.stop_requested()) return std::nullopt;
         const std::uint64_t done = controller.StepCount();
         controller.SetStepLimit(done + std::min(kStepsPerTick, limit - done));
-        if (controller.Run() == Controller::kRunFailed)
-            return RunOutcome{Halt::Limit, done, {}, "cannot run: " + controller.RunError()};
-        controller.Wait();
+        const HaltReason halt = session.RunHere();
         const std::uint64_t steps = controller.StepCount();
-        switch (controller.LastHalt()) {
-            case HaltReason::Stop:
-                return RunOutcome{Halt::Stop, steps, {}, {}};
-            case HaltReason::Fault:
-                return RunOutcome{Halt::Fault, steps, FaultReport(controller.GetFault()), {}};
-            default:
-                break;
-        }
-        if (steps >= limit) return RunOutcome{Halt::Limit, steps, {}, {}};
+        if (halt == HaltReason::Stop) return RunOutcome{Halt::Stop, steps, {}};
+        if (halt == HaltReason::Fault)
+            return RunOutcome{Halt::Fault, steps, session.FaultReport().value_or("")};
+        if (steps >= limit) return RunOutcome{Halt::Limit, steps, {}};
         clock.Advance(1);
     }
 }
@@ -108,9 +76,7 @@ std::string HaltText(const RunOutcome& run) {
 
 // The first expectation that does not hold, or nothing.
 std::optional<std::string> FirstDifference(const Expectation& expect, const RunOutcome& run,
-                                           const TestBench& bench, const Controller& controller,
-                                           const Parser& parser) {
-    if (!run.error.empty()) return run.error;
+                                           const TestBench& bench, const Session& session) {
     if (run.halt != expect.halt)
         return "halt: expected " + std::string(HaltName(expect.halt)) + ", got " + HaltText(run);
     if (expect.output) {
@@ -123,16 +89,17 @@ std::optional<std::string> FirstDifference(const Expectation& expect, const RunO
         if (auto difference = CompareValues(name, *expect.ports[port], bench.Written(port)))
             return difference;
     }
-    const MachineState& state = controller.State();
+    const MachineState& state = session.Machine().State();
+    const RegisterValues registers = state.Registers();
     for (const NamedValue& wanted : expect.registers) {
-        const Word value = RegisterValue(state, wanted.name);
+        const Word value = registers.Get(FindRegister(wanted.name)->id);
         if (value != wanted.value) {
             return "register " + wanted.name + ": expected " + DecimalText(wanted.value) +
                    ", got " + DecimalText(value);
         }
     }
     for (const NamedValue& wanted : expect.variables) {
-        const auto address = parser.VariableAddress(wanted.name);
+        const auto address = session.VariableAddress(wanted.name);
         if (!address) return "variable " + wanted.name + ": not in the program";
         const Word value = state.memory.Get(*address);
         if (value != wanted.value) {
@@ -145,22 +112,20 @@ std::optional<std::string> FirstDifference(const Expectation& expect, const RunO
 
 std::optional<TestResult> RunTest(const TestCase& test, std::string_view source,
                                   const std::stop_token& stop) {
-    Controller controller(kMemoryRecords);
+    Session session;
     TestBench bench(test);
-    bench.Attach(controller);
+    bench.Attach(session.Machine());
     VirtualClock clock(test.time);
-    controller.Io().SetClock(&clock);
-    controller.Io().SeedRandom(test.seed);
-    Parser parser;
-    if (const auto failure = Programm(controller, parser, source)) {
-        return TestResult{
-            test.name,    false, 0, test.points, ParserErrorReport(failure->line, failure->text),
-            failure->line};
-    }
-    const auto run = RunSliced(controller, clock, test.steps, stop);
+    session.Machine().Io().SetClock(&clock);
+    session.Machine().Io().SeedRandom(test.seed);
+    const ProgramResult program = session.Programm(source);
+    if (!program.Ok())
+        return TestResult{test.name,        false, 0, test.points, program.ErrorReport(),
+                          program.errorLine};
+    const auto run = RunSliced(session, clock, test.steps, stop);
     if (!run) return std::nullopt;
     TestResult result{test.name, true, test.points, test.points, {}, 0};
-    if (auto difference = FirstDifference(test.expect, *run, bench, controller, parser)) {
+    if (auto difference = FirstDifference(test.expect, *run, bench, session)) {
         result.passed = false;
         result.points = 0;
         result.message = std::move(*difference);
@@ -192,15 +157,10 @@ SubmissionResult FailEveryTest(const Exercise& exercise, std::string_view messag
 SubmissionResult CheckSource(const Exercise& exercise, std::string_view source,
                              std::stop_token stop) {
     // A source that does not assemble is told once, not assembled again per test.
-    {
-        Controller controller(kMemoryRecords);
-        Parser parser;
-        if (const auto failure = Programm(controller, parser, source)) {
-            SubmissionResult submission =
-                FailEveryTest(exercise, ParserErrorReport(failure->line, failure->text));
-            for (TestResult& test : submission.tests) test.errorLine = failure->line;
-            return submission;
-        }
+    if (const ProgramResult program = Session().Programm(source); !program.Ok()) {
+        SubmissionResult submission = FailEveryTest(exercise, program.ErrorReport());
+        for (TestResult& test : submission.tests) test.errorLine = program.errorLine;
+        return submission;
     }
     SubmissionResult submission;
     for (const TestCase& test : exercise.tests) {

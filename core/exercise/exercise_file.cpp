@@ -3,24 +3,17 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
-#include "parser/number_value.h"
+#include "core/register_table.h"
+#include "core/source_file.h"
+#include "core/word_text.h"
 #include "parser/operands.h"
-#include "parser/source_text.h"
 
 namespace tavrin::exercise {
 
 namespace {
 
-// Far beyond any exercise; keeps a wrongly named file from filling memory.
-constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
-
-constexpr std::array<std::string_view, 7> kRegisters = {"akku", "result", "cp", "sp",
-                                                        "bp",   "wp",     "il"};
 constexpr std::string_view kPortKeys = "ABCD";
 
 std::string_view TypeName(const toml::node& node) {
@@ -222,12 +215,13 @@ void ReadExpectation(Reader& reader, const toml::node& node, Expectation& expect
             expect.ports[port] = reader.WordList(*values, "test.expect." + key);
     }
     if (const toml::node* registers = table->get("registers")) {
+        std::string names;
+        for (const RegisterInfo& info : kRegisterTable)
+            names += (names.empty() ? "" : ", ") + std::string(info.name);
         expect.registers = reader.NamedValues(
             *registers, "test.expect.registers",
-            [](std::string_view name) {
-                return std::find(kRegisters.begin(), kRegisters.end(), name) != kRegisters.end();
-            },
-            "not a register (akku, result, cp, sp, bp, wp, il)");
+            [](std::string_view name) { return FindRegister(name) != nullptr; },
+            "not a register (" + names + ")");
     }
     if (const toml::node* variables = table->get("variables")) {
         expect.variables =
@@ -373,16 +367,9 @@ LoadedExercise ParseExercise(std::string_view text, std::string_view fileName) {
 }
 
 LoadedExercise LoadExerciseFile(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return {std::nullopt, path + ": cannot read the file"};
-    if (std::filesystem::file_size(path, error) > kMaxFileBytes)
-        return {std::nullopt, path + ": not an exercise file (larger than 16 MiB)"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {std::nullopt, path + ": cannot read the file"};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {std::nullopt, path + ": cannot read the file"};
-    return ParseExercise(text, path);
+    const SourceRead read = ReadSourceFile(path);
+    if (!read.bytes) return {std::nullopt, path + ": cannot read the file: " + read.error};
+    return ParseExercise(*read.bytes, path);
 }
 
 }  // namespace tavrin::exercise

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "parser/number_value.h"
+#include "core/word_text.h"
 
 namespace tavrin::exercise {
 

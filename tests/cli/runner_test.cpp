@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--check", "ex.toml", "--report", "gradescope", "{src}", "{src}"},
                   "tavrin-run: --report gradescope checks exactly one FILE"},
         UsageCase{"MissingExercise", {"--check", "none.toml", "{src}"},
-                  "tavrin-run: none.toml: cannot read the file\n"}),
+                  "tavrin-run: none.toml: cannot read the file: No such file or directory\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- --check ---------------------------------------------------------------
@@ -325,8 +325,8 @@ TEST_F(Runner, CheckPrintsALinePerTestAndTheTotalAndExitsFiveOnAFailure) {
               "bad.asm: from 3: FAIL: Port A: expected 3 2 1 0, got 3 2 1\n"
               "bad.asm: from 0: PASS\n"
               "bad.asm: 1/3 points\n"
-              "missing.asm: from 3: FAIL: cannot read the file\n"
-              "missing.asm: from 0: FAIL: cannot read the file\n"
+              "missing.asm: from 3: FAIL: cannot read the file: No such file or directory\n"
+              "missing.asm: from 0: FAIL: cannot read the file: No such file or directory\n"
               "missing.asm: 0/3 points\n"
               "prog.asm: from 3: FAIL: Parser Error: [Line: 1] Unknown command: FOO\n"
               "prog.asm: from 0: FAIL: Parser Error: [Line: 1] Unknown command: FOO\n"

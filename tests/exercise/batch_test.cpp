@@ -84,8 +84,9 @@ TEST_F(Batch, ResultsComeInFileOrderAndAlikeForAnyNumberOfThreads) {
     EXPECT_NE(reference[0].find("seed 1 FAIL output: expected 0, got "), std::string::npos);
     EXPECT_NE(reference[2].find("Parser Error: [Line: 2] Unknown command: FOO"), std::string::npos);
     EXPECT_EQ(reference.back(), files.back() +
-                                    " 0/2\nseed 1 FAIL cannot read the file\nseed 9 FAIL cannot "
-                                    "read the file");
+                                    " 0/2\nseed 1 FAIL cannot read the file: No such file or "
+                                    "directory\nseed 9 FAIL cannot read the file: No such file or "
+                                    "directory");
 }
 
 TEST_F(Batch, NoFilesNoResults) {

@@ -182,8 +182,9 @@ TEST(ExerciseFile, LoadsFromDiskOrTellsWhyNot) {
     EXPECT_TRUE(loaded.exercise) << loaded.error;
 
     EXPECT_EQ(LoadExerciseFile((dir / "none.toml").string()).error,
-              (dir / "none.toml").string() + ": cannot read the file");
-    EXPECT_EQ(LoadExerciseFile(dir.string()).error, dir.string() + ": cannot read the file");
+              (dir / "none.toml").string() + ": cannot read the file: No such file or directory");
+    EXPECT_EQ(LoadExerciseFile(dir.string()).error,
+              dir.string() + ": cannot read the file: is a folder");
     std::filesystem::remove_all(dir);
 }
 

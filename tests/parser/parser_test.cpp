@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "assemble.h"
 #include "isa/opcodes.h"
 #include "parser/symbol_table.h"
+#include "tests/support/assemble.h"
 
 namespace tavrin {
 namespace {
@@ -415,20 +415,23 @@ TEST(RecordSources, NameTheLineOfEveryWrittenRecord) {
 
 // Checks read the final value of a variable by the name the source gives it.
 TEST(VariableAddress, IsWhereTheVarRecordWasPlacedInAnyLetterCase) {
-    Controller controller(1024);
-    Parser parser;
-    ASSERT_EQ(parser.Parse(controller, "Total = 7\nLDAD count\nSTAD TOTAL\n"), 1);
+    Session session;
+    ASSERT_TRUE(session.Programm("Total = 7\nLDAD count\nSTAD TOTAL\n").Ok());
+    const Memory& memory = session.Machine().State().memory;
     for (const char* name : {"total", "Total", "TOTAL", "count"}) {
-        const auto address = parser.VariableAddress(name);
+        const auto address = session.VariableAddress(name);
         ASSERT_TRUE(address) << name;
-        EXPECT_EQ(controller.State().memory.RecordAt(*address)->opcode, OP_VAR) << name;
+        EXPECT_EQ(memory.RecordAt(*address)->opcode, OP_VAR) << name;
     }
-    EXPECT_EQ(controller.State().memory.Get(*parser.VariableAddress("total")), 7);
-    EXPECT_FALSE(parser.VariableAddress("other"));
+    EXPECT_EQ(memory.Get(*session.VariableAddress("total")), 7);
+    EXPECT_FALSE(session.VariableAddress("other"));
 
-    Parser failing;
-    EXPECT_EQ(failing.Parse(controller, "LDAD n\nJMP nowhere\n"), 0);
-    EXPECT_FALSE(failing.VariableAddress("n"));
+    session.Clear();
+    EXPECT_FALSE(session.VariableAddress("total"));
+    ASSERT_TRUE(session.Programm("LDAD n\n").Ok());
+    EXPECT_TRUE(session.VariableAddress("n"));
+    EXPECT_FALSE(session.Programm("LDAD n\nJMP nowhere\n").Ok());
+    EXPECT_FALSE(session.VariableAddress("n"));
 }
 
 }  // namespace
