@@ -6,7 +6,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/tavrin-run.1 DESTINATION ${CMAKE_INSTAL
 install(FILES ${PROJECT_SOURCE_DIR}/docs/language.md ${PROJECT_SOURCE_DIR}/docs/exercises.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavrin)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavrin/examples
-        FILES_MATCHING PATTERN "*.asm")
+        FILES_MATCHING PATTERN "*.asm" PATTERN "*.toml")
 
 if(TAVRIN_GUI)
   install(TARGETS tavrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
