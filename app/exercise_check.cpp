@@ -1,6 +1,7 @@
 #include "app/exercise_check.h"
 
 #include <QMetaObject>
+#include <exception>
 #include <system_error>
 
 namespace tavrin {
@@ -17,7 +18,14 @@ bool ExerciseCheck::Start(exercise::Exercise exercise, std::string source) {
     try {
         thread_ = std::jthread([this, exercise = std::move(exercise),
                                 source = std::move(source)](std::stop_token stop) {
-            exercise::SubmissionResult result = exercise::CheckSource(exercise, source, stop);
+            exercise::SubmissionResult result;
+            try {
+                result = exercise::CheckSource(exercise, source, stop);
+            } catch (const std::exception& error) {
+                // Nothing may escape a thread; the student sees what went wrong.
+                result = exercise::FailEveryTest(exercise,
+                                                 std::string("internal error: ") + error.what());
+            }
             if (stop.stop_requested()) return;
             QMetaObject::invokeMethod(
                 this, [this, result = std::move(result)]() mutable { Deliver(std::move(result)); },

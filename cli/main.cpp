@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
 #include <thread>
@@ -149,9 +150,7 @@ int Check(const cli::Options& options) {
     return allPassed ? kStopped : kTestFailed;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     const cli::ParsedOptions parsed = cli::ParseOptions(args);
     if (!parsed.options) {
@@ -171,4 +170,20 @@ int main(int argc, char** argv) {
     const int code = options.Checking() ? Check(options) : Run(options);
     std::fflush(stdout);
     return code;
+}
+
+}  // namespace
+
+// The last handler: whatever escaped is reported as what it is, with the
+// usage error's status, instead of an abort.
+int main(int argc, char** argv) {
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& error) {
+        PrintLine(stderr, std::string("tavrin-run: internal error: ") + error.what());
+    } catch (...) {
+        PrintLine(stderr, "tavrin-run: internal error: unknown exception");
+    }
+    std::fflush(stdout);
+    return kUsage;
 }

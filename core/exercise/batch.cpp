@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -20,6 +21,23 @@ SubmissionResult CheckFile(const Exercise& exercise, const std::string& path) {
     return result;
 }
 
+namespace {
+
+// On a worker thread nothing may escape: whatever goes wrong with one file
+// (no memory for it, say) is that file's failure, and the others go on.
+SubmissionResult CheckFileOrTellWhyNot(const Exercise& exercise, const std::string& path) {
+    try {
+        return CheckFile(exercise, path);
+    } catch (const std::exception& error) {
+        SubmissionResult result =
+            FailEveryTest(exercise, std::string("internal error: ") + error.what());
+        result.file = path;
+        return result;
+    }
+}
+
+}  // namespace
+
 std::vector<SubmissionResult> CheckFiles(
     const Exercise& exercise, const std::vector<std::string>& paths, unsigned jobs,
     const std::function<void(const SubmissionResult&)>& inOrder) {
@@ -34,7 +52,7 @@ std::vector<SubmissionResult> CheckFiles(
         for (std::size_t i = 0; i < count; ++i) {
             workers.emplace_back([&] {
                 for (std::size_t index; (index = next.fetch_add(1)) < paths.size();) {
-                    SubmissionResult result = CheckFile(exercise, paths[index]);
+                    SubmissionResult result = CheckFileOrTellWhyNot(exercise, paths[index]);
                     {
                         std::lock_guard lock(mutex);
                         done[index] = std::move(result);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/exercise/exercise_file.h"
+#include "tests/support/case_name.h"
 
 namespace tavrin::exercise {
 namespace {
@@ -29,6 +30,10 @@ struct CheckCase {
     std::string keys;     // of the one test
     std::string message;  // empty: the test passes
 };
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name << ": " << test::Quoted(c.source) << " with " << test::Quoted(c.keys);
+}
 
 class Checks : public ::testing::TestWithParam<CheckCase> {};
 
@@ -93,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"HaltBeforeValues", "LDAU 1\nOUT\nloop:\nJMP loop",
                   "steps = 10\n[test.expect]\noutput = [2]\n",
                   "halt: expected stop, got limit after 10 steps"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::NameField());
 
 // 0 to 99 written to Port A.
 const char* const kHundred = "IOPTU 65537\nloop:\nOUT\nADDU 1\nCMPU 100\nJNZ loop\n";

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/case_name.h"
+
 namespace tavrin::exercise {
 namespace {
 
@@ -83,6 +85,10 @@ struct Refusal {
     std::string text;
     std::string error;  // the whole message, or its start for the TOML reader's own
 };
+
+void PrintTo(const Refusal& c, std::ostream* os) {
+    *os << c.name << ": " << test::Quoted(c.text) << " -> " << test::Quoted(c.error);
+}
 
 class Refuses : public ::testing::TestWithParam<Refusal> {};
 
@@ -171,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "ex.toml:4: test.seed: expected an integer from 0 to 4294967295, not -1\n"
                 "ex.toml:5: test.points: expected an integer from 0 to 1000000, not -1\n"
                 "ex.toml:6: test.name: missing; every test needs a name"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::NameField());
 
 TEST(ExerciseFile, LoadsFromDiskOrTellsWhyNot) {
     const auto dir = std::filesystem::temp_directory_path() / "tavrin-exercise-file-test";

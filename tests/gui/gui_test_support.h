@@ -1,5 +1,5 @@
 // Shared by the GUI tests: a recording stand-in for the dialogs, waiting on
-// the event loop, and assembling sources into a controller.
+// the event loop for a state, and assembling sources into a controller.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,43 +8,48 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QString>
-#include <chrono>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <source_location>
 #include <string_view>
 #include <vector>
 
 #include "app/dialogs.h"
 #include "core/controller.h"
-#include "parser/parser.h"
+#include "core/session.h"
 #include "tests/gui/qt_printers.h"
 
 namespace tavrin::test {
 
-// Processes events until `done` holds or the time is up; returns `done()`.
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
+// Processes events until `done` holds. The test's own timeout is the only
+// bound, so no verdict depends on the machine's speed; a long wait says where
+// it is, for the log of a test that timed out.
+inline void WaitUntil(const std::function<bool()>& done,
+                      std::source_location where = std::source_location::current()) {
+    QElapsedTimer sinceReport;
+    sinceReport.start();
     while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (sinceReport.elapsed() > 10000) {
+            std::fprintf(stderr, "still waiting at %s:%u\n", where.file_name(),
+                         static_cast<unsigned>(where.line()));
+            sinceReport.restart();
+        }
     }
-    return true;
 }
 
-// Processes events for about this long.
-inline void Pump(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+// Delivers the events that are pending now: posted events and due timers.
+inline void ProcessEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
-inline void Assemble(Controller& controller, std::string_view source) {
-    Parser parser;
-    controller.Reset();
-    controller.Clear();
-    ASSERT_EQ(parser.Parse(controller, source), 1) << parser.GetErrorText();
+// Programs the session as "Programm" does, without a file or a message box.
+inline void Assemble(Session& session, std::string_view source) {
+    const ProgramResult result = session.Programm(source);
+    ASSERT_TRUE(result.Ok()) << result.ErrorReport();
 }
 
 // Records every dialog and answers from scripts. An input dialog can be held
