@@ -1,10 +1,10 @@
 #include "ports/port_panel.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
-#include <QFontMetrics>
 #include <algorithm>
 #include <vector>
 
@@ -23,6 +23,10 @@ void SetBackground(QWidget& widget, const QColor& colour) {
     widget.setAutoFillBackground(true);
 }
 
+void SetGeometry(QWidget& widget, geometry::Box box) {
+    widget.setGeometry(box.x, box.y, box.width, box.height);
+}
+
 // The combo box is 195 pixels wide by layout; where the system font is too
 // wide for "7 Segment + Dec2BCD Encoder", its font shrinks in half points
 // until the longest name fits beside the arrow.
@@ -32,7 +36,8 @@ void FitLongestItem(QComboBox& combo) {
     const auto longest = [&] {
         const QFontMetrics metrics(font);
         int width = 0;
-        for (int i = 0; i < combo.count(); ++i) width = std::max(width, metrics.horizontalAdvance(combo.itemText(i)));
+        for (int i = 0; i < combo.count(); ++i)
+            width = std::max(width, metrics.horizontalAdvance(combo.itemText(i)));
         return width;
     };
     while (longest() > combo.width() - kArrowAndFrame && font.pointSizeF() > 6.0) {
@@ -53,7 +58,7 @@ PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& titl
     SetBackground(*this, kPanelBlue);
 
     modeSelector_ = new QComboBox(this);
-    modeSelector_->setGeometry(5, 110, 195, 20);
+    SetGeometry(*modeSelector_, geometry::kModeSelectorBox);
     modeSelector_->setEditable(false);
     for (const char* name : kModeNames) modeSelector_->addItem(QString::fromLatin1(name));
     modeSelector_->setCurrentIndex(0);
@@ -61,20 +66,18 @@ PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& titl
     SetWidgetId(*modeSelector_, NewWidgetId());
 
     title_ = new QLabel(title, this);
-    title_->setGeometry(0, 135, 185, 20);
+    SetGeometry(*title_, geometry::kTitleBox);
     title_->setAlignment(Qt::AlignCenter);
     title_->setFont(titleFont_);
-    SetBackground(*title_, QColor(255, 255, 0));
+    SetBackground(*title_, ToQColor(geometry::kTitleYellow));
 
     redisplay_ = new QPushButton(QStringLiteral("X"), this);
-    redisplay_->setGeometry(185, 135, 20, 20);
+    SetGeometry(*redisplay_, geometry::kRedisplayBox);
     SetWidgetId(*redisplay_, NewWidgetId());
 
     for (int j = 0; j < 32; ++j) {
         auto* toggle = new QPushButton(QString::number(j), this);
-        const int c = (31 - j) % 8;
-        const int r = (31 - j) / 8;
-        toggle->setGeometry(5 + 25 * c, 5 + 25 * r, 20, 20);
+        SetGeometry(*toggle, geometry::ToggleBox(j));
         toggle->setCheckable(true);
         // Mirrored into the model at once, so an IN sees the click.
         connect(toggle, &QPushButton::clicked, this,
@@ -83,16 +86,16 @@ PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& titl
     }
 
     direct_ = new DigitField(this);
-    direct_->setGeometry(5, 42, 195, 20);
+    SetGeometry(*direct_, geometry::kDirectBox);
     connect(direct_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.UserText(text.toLatin1().toStdString()); });
     direct_->hide();
 
     leds_ = new CanvasWidget(&DrawLeds, this);
-    leds_->move(5, 5);
+    leds_->move(geometry::kCanvasOrigin.x, geometry::kCanvasOrigin.y);
     leds_->hide();
     segments_ = new CanvasWidget(&DrawSevenSegment, this);
-    segments_->move(5, 5);
+    segments_->move(geometry::kCanvasOrigin.x, geometry::kCanvasOrigin.y);
     segments_->hide();
 
     connect(modeSelector_, &QComboBox::currentIndexChanged, this,
