@@ -118,6 +118,8 @@ worker.onmessage = (event: MessageEvent<FromWorker>) => {
       programmedReply?.(data);
       return;
     case "halted":
+      // The run's last picture is on the panels when the buttons turn idle.
+      for (const panel of panels) panel.paint();
       running = false;
       applyButtonStates();
       if (data.halt === Halt.Fault) {
