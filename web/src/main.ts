@@ -103,6 +103,7 @@ worker.onmessage = (event: MessageEvent<FromWorker>) => {
       ready = true;
       applyButtonStates();
       requestAnimationFrame(frame);
+      performance.mark("tavrin-interactive");
       return;
     }
     case "state":
