@@ -5,7 +5,7 @@
 //    frames per second the page paints meanwhile,
 //  - Stop during that flood: from the click to the idle buttons,
 //  - time to interactive and every byte the page loads, from a local server.
-// Usage: node bench/web/bench.mjs [--native PATH] [--turns N] [--flood-seconds S]
+// Usage: node bench/web/bench.mjs [--native PATH] [--turns N] [--rounds R] [--flood-seconds S]
 // Build first: scripts/web.sh --build, and a native tavrin-run (scripts/run.sh
 // or scripts/test.sh build one).
 import { execFileSync } from "node:child_process";
@@ -31,6 +31,7 @@ function option(name, fallback) {
 
 const turns = Number(option("--turns", "20000000"));
 const floodSeconds = Number(option("--flood-seconds", "3"));
+const rounds = Number(option("--rounds", "3"));
 const native =
   option("--native") ??
   ["build/release", "build/test-release", "build/native", "build/bench"]
@@ -40,6 +41,26 @@ const native =
 const COUNT = `n = 0\nloop:\n        LDAD n\n        ADDU 1\n        STAD n\n        CMPU ${turns}\n        JNZ loop\n`;
 const FLOOD = "        IOPTU 65537\nloop:\n        ADDU 1\n        OUT\n        JMP loop\n";
 const instructions = 5 * turns + 1;
+
+// Milliseconds from a click on Run to the idle buttons, measured in the page.
+function timeRun(page) {
+  return page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const run = [...document.querySelectorAll("button")].find((b) => b.textContent === "Run");
+        let started = 0;
+        const watch = new MutationObserver(() => {
+          if (document.body.dataset.state === "idle") {
+            watch.disconnect();
+            resolve(performance.now() - started);
+          }
+        });
+        watch.observe(document.body, { attributes: true });
+        started = performance.now();
+        run.click();
+      }),
+  );
+}
 
 const server = await serve();
 const browser = await launch();
@@ -67,33 +88,26 @@ try {
   report("time to interactive", `${interactiveMs.toFixed(0)} ms`, "<= 1000 ms", interactiveMs <= 1000);
   report("bytes the page loads", `${(bytes / 1024).toFixed(1)} KiB`, "< 2 MB", bytes < 2_000_000);
 
-  // The counting loop in the worker, from the click on Run to the idle buttons.
+  // The counting loop in the worker, from the click on Run to the idle
+  // buttons, and in the native runner; alternating, best of `rounds` each, as
+  // other work on the machine slows single runs.
   await loadFile(page, writeSource("count.asm", COUNT));
-  await click(page, "Programm");
-  await answerDialog(page, "Ok");
-  const workerMs = await page.evaluate(() => {
-    return new Promise((resolve) => {
-      const run = [...document.querySelectorAll("button")].find((b) => b.textContent === "Run");
-      let started = 0;
-      const watch = new MutationObserver(() => {
-        if (document.body.dataset.state === "idle") {
-          watch.disconnect();
-          resolve(performance.now() - started);
-        }
-      });
-      watch.observe(document.body, { attributes: true });
-      started = performance.now();
-      run.click();
-    });
-  });
+  const countFile = writeSource("count.asm", COUNT);
+  let workerMs = Infinity;
+  let nativeMs = Infinity;
+  for (let round = 0; round < rounds; ++round) {
+    await click(page, "Programm");
+    await answerDialog(page, "Ok");
+    workerMs = Math.min(workerMs, await timeRun(page));
+    if (native) {
+      const started = performance.now();
+      execFileSync(native, ["--no-delay", countFile], { stdio: "ignore" });
+      nativeMs = Math.min(nativeMs, performance.now() - started);
+    }
+  }
   const workerRate = instructions / (workerMs / 1000);
   report("counting loop in the worker", `${(workerRate / 1e6).toFixed(1)} M instructions/s (${workerMs.toFixed(0)} ms)`);
-
   if (native) {
-    const file = writeSource("count.asm", COUNT);
-    const started = performance.now();
-    execFileSync(native, ["--no-delay", file], { stdio: "ignore" });
-    const nativeMs = performance.now() - started;
     const nativeRate = instructions / (nativeMs / 1000);
     report("counting loop in native tavrin-run", `${(nativeRate / 1e6).toFixed(1)} M instructions/s (${nativeMs.toFixed(0)} ms)`);
     const ratio = workerRate / nativeRate;
