@@ -22,15 +22,14 @@ QIcon ApplicationIcon() {
 }
 
 Application::Application(IDialogs& dialogs, const QStringList& arguments)
-    : dialogs_(dialogs), controller_(kMemoryRecords), console_(dialogs) {
-    const QString sourceFileName = ArgumentSourceFile(arguments);
+    : dialogs_(dialogs), model_(session_), console_(dialogs) {
+    model_.SetSourceFile(ArgumentSourceFile(arguments));
     const QImage board = BoardPicture();
     // Set once for the application: every window of it shows this icon.
     QGuiApplication::setWindowIcon(ApplicationIcon());
-    bridge_.Install(controller_);
-    controller_.Io().SetConsole(&console_);
-    window_ = std::make_unique<MainWindow>(controller_, dialogs_, sourceFileName, board,
-                                           [this] { Shutdown(); });
+    bridge_.Install(session_.Machine());
+    session_.Machine().Io().SetConsole(&console_);
+    window_ = std::make_unique<MainWindow>(model_, dialogs_, board, [this] { Shutdown(); });
     console_.SetDialogParent(window_.get());
     bridge_.Attach(window_->Panels());
     QObject::connect(window_.get(), &MainWindow::editorRequested, window_.get(),
@@ -49,7 +48,11 @@ void Application::Show() {
 
 void Application::ShowInspector() {
     if (shutDown_) return;
-    if (!inspector_) inspector_ = std::make_unique<InspectorWindow>(controller_, *window_);
+    if (!inspector_) {
+        inspector_ = std::make_unique<InspectorWindow>(model_);
+        QObject::connect(inspector_.get(), &InspectorWindow::editorRequested, inspector_.get(),
+                         [this] { ShowEditor(); });
+    }
     inspector_->show();
     inspector_->raise();
     inspector_->activateWindow();
@@ -58,7 +61,7 @@ void Application::ShowInspector() {
 void Application::ShowEditor() {
     if (shutDown_) return;
     if (!editor_) {
-        editor_ = std::make_unique<EditorWindow>(*window_, controller_, dialogs_);
+        editor_ = std::make_unique<EditorWindow>(model_, *window_, dialogs_);
         // Closing the main window with unsaved changes in the editor asks first.
         window_->installEventFilter(editor_.get());
     }
@@ -77,11 +80,11 @@ void Application::Shutdown() {
         inspector_->BeginShutdown();
         inspector_->hide();
     }
-    controller_.Stop();   // also cuts a delay short
+    session_.Stop();      // also cuts a delay short
     console_.Shutdown();  // a waiting IN from port 0 reads 0, a message counts as seen
     dialogs_.CloseAll();  // and the dialog that was showing it goes away
-    controller_.Wait();
-    controller_.Io().SetConsole(nullptr);
+    session_.Wait();
+    session_.Machine().Io().SetConsole(nullptr);
 }
 
 }  // namespace tavrin

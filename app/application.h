@@ -13,12 +13,11 @@
 #include "app/gui_console.h"
 #include "app/inspector_window.h"
 #include "app/main_window.h"
-#include "core/controller.h"
+#include "app/session_model.h"
+#include "core/session.h"
 #include "ports/bridge.h"
 
 namespace tavrin {
-
-inline constexpr Word kMemoryRecords = 1024;
 
 // The board picture decoded from the embedded PNG; an empty image if it
 // cannot be decoded.
@@ -45,7 +44,8 @@ class Application {
     InspectorWindow* Inspector() { return inspector_.get(); }
     // Creates the inspector if needed, then shows and raises it.
     void ShowInspector();
-    Controller& GetController() { return controller_; }
+    Controller& GetController() { return session_.Machine(); }
+    SessionModel& Model() { return model_; }
     // The source editor, created at the first request; null before.
     EditorWindow* Editor() { return editor_.get(); }
     // Creates the editor if needed, then shows and raises it with the file
@@ -54,7 +54,8 @@ class Application {
 
   private:
     IDialogs& dialogs_;
-    Controller controller_;
+    Session session_;
+    SessionModel model_;
     PortBridge bridge_;
     GuiConsole console_;
     std::unique_ptr<MainWindow> window_;

@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "app/code_editor.h"
-#include "app/main_window.h"
+#include "app/session_model.h"
 #include "app/source_file.h"
 #include "app/source_lines.h"
 #include "app/syntax_highlighter.h"
@@ -43,8 +43,8 @@ bool SameFile(const QString& a, const QString& b) {
 
 }  // namespace
 
-EditorWindow::EditorWindow(MainWindow& main, Controller& controller, IDialogs& dialogs)
-    : main_(main), controller_(controller), dialogs_(dialogs) {
+EditorWindow::EditorWindow(SessionModel& session, const QWidget& neighbour, IDialogs& dialogs)
+    : session_(session), neighbour_(neighbour), dialogs_(dialogs) {
     editor_ = new CodeEditor(this);
     setCentralWidget(editor_);
     highlighter_ = new SyntaxHighlighter(editor_->document());
@@ -79,25 +79,23 @@ EditorWindow::EditorWindow(MainWindow& main, Controller& controller, IDialogs& d
     connect(document, &QTextDocument::contentsChanged, this, &EditorWindow::OnContentsChanged);
     connect(document, &QTextDocument::contentsChange, this, &EditorWindow::KeepLineEnds);
     connect(editor_, &QPlainTextEdit::cursorPositionChanged, this, &EditorWindow::UpdatePosition);
-    connect(&main_, &MainWindow::programmed, this, &EditorWindow::OnProgrammed);
-    // Queued: the field changes in the middle of "Load", and asking about
+    connect(&session_, &SessionModel::programmed, this, &EditorWindow::OnProgrammed);
+    // Queued: the file changes in the middle of "Load", and asking about
     // unsaved changes from there would nest one modal dialog in another.
-    if (auto* field = qobject_cast<QLineEdit*>(main_.WidgetById(ids::kFile))) {
-        connect(
-            field, &QLineEdit::textChanged, this,
-            [this] {
-                if (isVisible()) FollowFileField();
-            },
-            Qt::QueuedConnection);
-    }
+    connect(
+        &session_, &SessionModel::sourceFileChanged, this,
+        [this] {
+            if (isVisible()) FollowFileField();
+        },
+        Qt::QueuedConnection);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &EditorWindow::OnFileChanged);
-    connect(&main_, &MainWindow::runningChanged, this, &EditorWindow::UpdateActions);
+    connect(&session_, &SessionModel::runningChanged, this, &EditorWindow::UpdateActions);
 
     resize(720, 640);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         // Right of the main window, moved left as far as the screen needs.
         const QRect area = screen->availableGeometry();
-        const QRect mainFrame = main_.frameGeometry();
+        const QRect mainFrame = neighbour_.frameGeometry();
         QPoint place(mainFrame.right() + 12, mainFrame.top());
         if (place.x() + width() > area.right()) place.setX(area.right() - width());
         if (place.y() + height() > area.bottom()) place.setY(area.bottom() - height());
@@ -129,7 +127,7 @@ void EditorWindow::Open() {
 }
 
 void EditorWindow::FollowFileField() {
-    const QString field = main_.FileFieldText();
+    const QString field = session_.SourceFile();
     if (SameFile(field, fileName_) && !field.isEmpty()) {
         ReloadIfChangedOnDisk();
         return;
@@ -265,19 +263,19 @@ bool EditorWindow::Save() {
 
 void EditorWindow::SaveAndProgramm() {
     if (fileName_.isEmpty()) return;
-    if (controller_.IsRunning() != 0) {
+    if (session_.IsRunning()) {
         statusBar()->showMessage(QStringLiteral("A program is running: stop it first."), 5000);
         return;
     }
-    if (!SameFile(fileName_, main_.FileFieldText())) {
+    if (!SameFile(fileName_, session_.SourceFile())) {
         Error(QStringLiteral("The main window programs %1, not %2. Load %2 there first.")
-                  .arg(main_.FileFieldText().isEmpty() ? QStringLiteral("no file")
-                                                       : FilePart(main_.FileFieldText()),
+                  .arg(session_.SourceFile().isEmpty() ? QStringLiteral("no file")
+                                                       : FilePart(session_.SourceFile()),
                        FilePart(fileName_)));
         return;
     }
     if (!Save()) return;
-    main_.OnWidgetEvent(ids::kProgramm);
+    session_.Programm();
 }
 
 bool EditorWindow::ConfirmDiscard() {
@@ -307,7 +305,7 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &main_ && event->type() == QEvent::Close && !ConfirmDiscard()) {
+    if (watched == &neighbour_ && event->type() == QEvent::Close && !ConfirmDiscard()) {
         event->ignore();
         return true;
     }
@@ -320,7 +318,7 @@ void EditorWindow::OnProgrammed(bool ok, int errorLine, const QString& errorText
         statusBar()->clearMessage();
         return;
     }
-    if (!isVisible() || !SameFile(main_.FileFieldText(), fileName_)) return;
+    if (!isVisible() || !SameFile(session_.SourceFile(), fileName_)) return;
     // Source bytes are shown one byte, one character, as in the main window.
     const std::string bytes = ParserErrorReport(errorLine, errorText.toLatin1().toStdString());
     const QString report = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -369,7 +367,7 @@ void EditorWindow::UpdateTitle() {
 void EditorWindow::UpdateActions() {
     const bool hasFile = !fileName_.isEmpty();
     saveAction_->setEnabled(hasFile);
-    programmAction_->setEnabled(hasFile && controller_.IsRunning() == 0);
+    programmAction_->setEnabled(hasFile && !session_.IsRunning());
 }
 
 void EditorWindow::UpdatePosition() {

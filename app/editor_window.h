@@ -19,7 +19,7 @@ class QLabel;
 namespace tavrin {
 
 class CodeEditor;
-class MainWindow;
+class SessionModel;
 class SyntaxHighlighter;
 
 class EditorWindow final : public QMainWindow {
@@ -27,7 +27,9 @@ class EditorWindow final : public QMainWindow {
   public:
     static constexpr const char* kTitle = "Tavrin Editor";
 
-    EditorWindow(MainWindow& main, Controller& controller, IDialogs& dialogs);
+    // Placed beside `neighbour` (the main window); follows the session's
+    // source file.
+    EditorWindow(SessionModel& session, const QWidget& neighbour, IDialogs& dialogs);
     ~EditorWindow() override;
 
     // Shows and raises the window with the file of the main window's field
@@ -74,8 +76,8 @@ class EditorWindow final : public QMainWindow {
     void UpdatePosition();
     void Error(const QString& text);
 
-    MainWindow& main_;
-    Controller& controller_;
+    SessionModel& session_;
+    const QWidget& neighbour_;
     IDialogs& dialogs_;
     CodeEditor* editor_ = nullptr;
     SyntaxHighlighter* highlighter_ = nullptr;

@@ -5,7 +5,7 @@
 #include <QFont>
 #include <algorithm>
 
-#include "parser/listing.h"
+#include "isa/disassembly.h"
 
 namespace tavrin {
 

@@ -70,11 +70,11 @@ QString HaltText(HaltReason reason, const Fault& fault, Word cp) {
 
 }  // namespace
 
-InspectorWindow::InspectorWindow(Controller& controller, MainWindow& window, QWidget* parent)
+InspectorWindow::InspectorWindow(SessionModel& session, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      controller_(controller),
-      window_(window),
-      memoryModel_(controller),
+      session_(session),
+      controller_(session.Machine()),
+      memoryModel_(controller_),
       stackModel_(QStringLiteral("Address")),
       cellsModel_(QStringLiteral("Cell")) {
     setWindowTitle(QStringLiteral("Tavrin Inspector"));
@@ -106,7 +106,7 @@ InspectorWindow::InspectorWindow(Controller& controller, MainWindow& window, QWi
     connect(stepBack_, &QPushButton::clicked, this, &InspectorWindow::StepBack);
     connect(run_, &QPushButton::clicked, this, &InspectorWindow::RunToBreakpoint);
     connect(stop_, &QPushButton::clicked, this, &InspectorWindow::StopRun);
-    connect(editor_, &QPushButton::clicked, &window_, &MainWindow::editorRequested);
+    connect(editor_, &QPushButton::clicked, this, &InspectorWindow::editorRequested);
     connect(speed_, &QComboBox::currentIndexChanged, this, &InspectorWindow::SelectSpeed);
     const std::array<std::pair<QKeySequence, void (InspectorWindow::*)()>, 4> keys = {{
         {QKeySequence(Qt::Key_F10), &InspectorWindow::Step},
@@ -117,8 +117,8 @@ InspectorWindow::InspectorWindow(Controller& controller, MainWindow& window, QWi
     for (const auto& [key, command] : keys) {
         connect(new QShortcut(key, this), &QShortcut::activated, this, command);
     }
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this), &QShortcut::activated,
-            &window_, &MainWindow::editorRequested);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this), &QShortcut::activated, this,
+            &InspectorWindow::editorRequested);
 
     status_ = new QLabel(this);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -140,9 +140,13 @@ InspectorWindow::InspectorWindow(Controller& controller, MainWindow& window, QWi
     NewSection(QStringLiteral("Registers"), registers)->addLayout(grid);
     grid->addWidget(new QLabel(QStringLiteral("<b>Decimal</b>"), registers), 0, 1, Qt::AlignRight);
     grid->addWidget(new QLabel(QStringLiteral("<b>Hex</b>"), registers), 0, 2, Qt::AlignRight);
-    for (std::size_t i = 0; i < kRegisterNames.size(); ++i) {
+    for (std::size_t i = 0; i < kRegisterCount; ++i) {
         const int row = static_cast<int>(i) + 1;
-        grid->addWidget(new QLabel(QString::fromLatin1(kRegisterNames[i]), registers), row, 0);
+        grid->addWidget(
+            new QLabel(QString::fromLatin1(kRegisterTable[i].name.data(),
+                                           static_cast<qsizetype>(kRegisterTable[i].name.size())),
+                       registers),
+            row, 0);
         decimal_[i] = new QLabel(registers);
         hex_[i] = new QLabel(registers);
         for (QLabel* label : {decimal_[i], hex_[i]}) {
@@ -152,7 +156,7 @@ InspectorWindow::InspectorWindow(Controller& controller, MainWindow& window, QWi
         grid->addWidget(decimal_[i], row, 1, Qt::AlignRight);
         grid->addWidget(hex_[i], row, 2, Qt::AlignRight);
     }
-    const int portRow = static_cast<int>(kRegisterNames.size()) + 1;
+    const int portRow = static_cast<int>(kRegisterCount) + 1;
     grid->addWidget(new QLabel(QStringLiteral("I/O port"), registers), portRow, 0);
     port_ = new QLabel(registers);
     port_->setFont(fixed);
@@ -207,8 +211,8 @@ InspectorWindow::InspectorWindow(Controller& controller, MainWindow& window, QWi
     layout->addWidget(note);
     layout->addWidget(splitter, 1);
 
-    connect(&window_, &MainWindow::programmed, this, &InspectorWindow::TakeSources);
-    connect(&window_, &MainWindow::cleared, this, &InspectorWindow::TakeSources);
+    connect(&session_, &SessionModel::programmed, this, &InspectorWindow::TakeSources);
+    connect(&session_, &SessionModel::cleared, this, &InspectorWindow::TakeSources);
     TakeSources();
 
     refreshTimer_.setInterval(kRefreshMilliseconds);
@@ -281,14 +285,14 @@ void InspectorWindow::StepBack() {
 
 void InspectorWindow::RunToBreakpoint() {
     if (shuttingDown_) return;
-    // The main window's own command, so that it reports a fault at the end.
-    window_.OnWidgetEvent(ids::kRun);
+    // The session's own command, so that the main window reports a fault at the end.
+    session_.Run();
     Refresh();
 }
 
 void InspectorWindow::StopRun() {
     if (shuttingDown_) return;
-    window_.OnWidgetEvent(ids::kStop);
+    session_.Stop();
 }
 
 void InspectorWindow::ToggleBreakpoint(Word address) {
@@ -304,7 +308,7 @@ void InspectorWindow::SelectSpeed(int index) {
 }
 
 void InspectorWindow::TakeSources() {
-    memoryModel_.SetSources(window_.RecordSources());
+    memoryModel_.SetSources(session_.GetSession().RecordSources());
 }
 
 void InspectorWindow::Refresh() {
@@ -330,13 +334,12 @@ void InspectorWindow::Show(const MachineSnapshot& snapshot, bool running) {
 }
 
 void InspectorWindow::ShowRegisters(const RegisterValues& r, Word selectedPort) {
-    const std::array<Word, kRegisterNames.size()> values = {r.akku, r.result, r.cp, r.sp,
-                                                            r.bp,   r.wp,     r.il};
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const QString decimal = QString::number(values[i]);
+    for (std::size_t i = 0; i < kRegisterCount; ++i) {
+        const Word value = r.Get(kRegisterTable[i].id);
+        const QString decimal = QString::number(value);
         if (decimal_[i]->text() != decimal) {
             decimal_[i]->setText(decimal);
-            hex_[i]->setText(HexWord(values[i]));
+            hex_[i]->setText(HexWord(value));
         }
     }
     const QString port = QString::number(selectedPort);

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "app/inspector_models.h"
-#include "app/main_window.h"
+#include "app/session_model.h"
 #include "core/controller.h"
+#include "core/register_table.h"
 
 class QComboBox;
 class QLabel;
@@ -27,10 +28,8 @@ class InspectorWindow final : public QWidget {
     static constexpr int kRefreshMilliseconds = 16;
     // The speeds offered, in instructions per second; 0 is full speed.
     static constexpr std::array<Word, 5> kSpeeds = {0, 1, 10, 100, 1000};
-    static constexpr std::array<const char*, 7> kRegisterNames = {"akku", "result", "cp", "sp",
-                                                                  "bp",   "wp",     "il"};
 
-    InspectorWindow(Controller& controller, MainWindow& window, QWidget* parent = nullptr);
+    InspectorWindow(SessionModel& session, QWidget* parent = nullptr);
     ~InspectorWindow() override;
 
     // The commands of the buttons and shortcuts.
@@ -50,10 +49,14 @@ class InspectorWindow final : public QWidget {
     const MemoryTableModel& Memory() const { return memoryModel_; }
     const WordListModel& Stack() const { return stackModel_; }
     const WordListModel& Cells() const { return cellsModel_; }
-    // The decimal and hexadecimal texts shown for a register, by index in kRegisterNames.
+    // The decimal and hexadecimal texts shown for a register, by index in kRegisterTable.
     QString RegisterDecimal(std::size_t index) const;
     QString RegisterHex(std::size_t index) const;
     QString StatusText() const;
+
+  signals:
+    // "Source editor" was pressed, or Ctrl+E.
+    void editorRequested();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -71,8 +74,8 @@ class InspectorWindow final : public QWidget {
     // Gives the controller back the breakpoints and speed set aside on close.
     void Unstash();
 
+    SessionModel& session_;
     Controller& controller_;
-    MainWindow& window_;
     MemoryTableModel memoryModel_;
     WordListModel stackModel_;
     WordListModel cellsModel_;
@@ -85,8 +88,8 @@ class InspectorWindow final : public QWidget {
     bool stashed_ = false;
     std::vector<Word> stashedBreakpoints_;
 
-    std::array<QLabel*, kRegisterNames.size()> decimal_{};
-    std::array<QLabel*, kRegisterNames.size()> hex_{};
+    std::array<QLabel*, kRegisterCount> decimal_{};
+    std::array<QLabel*, kRegisterCount> hex_{};
     QLabel* port_ = nullptr;
     QLabel* status_ = nullptr;
     QTableView* memoryView_ = nullptr;

@@ -45,12 +45,9 @@ W* MainWindow::Add(WidgetId id, W* widget, int x, int y, int width, int height) 
     return widget;
 }
 
-MainWindow::MainWindow(Controller& controller, IDialogs& dialogs, const QString& sourceFileName,
-                       const QImage& board, std::function<void()> onClose)
-    : controller_(controller),
-      dialogs_(dialogs),
-      onClose_(std::move(onClose)),
-      sourceFileName_(sourceFileName) {
+MainWindow::MainWindow(SessionModel& session, IDialogs& dialogs, const QImage& board,
+                       std::function<void()> onClose)
+    : session_(session), dialogs_(dialogs), onClose_(std::move(onClose)) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -74,7 +71,7 @@ MainWindow::MainWindow(Controller& controller, IDialogs& dialogs, const QString&
     }
 
     Add(ids::kProgrammer, new QGroupBox(QStringLiteral("Programmer"), this), 10, 370, 595, 75);
-    fileField_ = Add(ids::kFile, new QLineEdit(sourceFileName_, this), 20, 390, 490, 20);
+    fileField_ = Add(ids::kFile, new QLineEdit(session_.SourceFile(), this), 20, 390, 490, 20);
     fileField_->setReadOnly(true);
     QPalette white = fileField_->palette();
     white.setColor(QPalette::Base, QColor(255, 255, 255));
@@ -104,6 +101,19 @@ MainWindow::MainWindow(Controller& controller, IDialogs& dialogs, const QString&
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(kClientWidth / 2, kClientHeight / 2));
     }
+
+    connect(&session_, &SessionModel::sourceFileChanged, fileField_, &QLineEdit::setText);
+    connect(&session_, &SessionModel::runningChanged, this, &MainWindow::ApplyButtonStates);
+    connect(&session_, &SessionModel::programmFinished, this, &MainWindow::ReportProgramm);
+    connect(&session_, &SessionModel::cleared, this,
+            [this] { programmed_->setText(Programmed()); });
+    connect(&session_, &SessionModel::runFailed, this, [this](const QString& reason) {
+        Message(MessageIcon::Error, QStringLiteral("Error"), reason);
+    });
+    // Not from inside the poll, which runs in the event filter: a modal box
+    // there would run its own loop in the middle of another object's event.
+    connect(&session_, &SessionModel::runEnded, this, &MainWindow::ReportRunEnd,
+            Qt::QueuedConnection);
 
     // Polled at every event of the application, and on a timer so that a
     // program that stops by itself frees the buttons without a mouse move.
@@ -139,10 +149,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-QString MainWindow::FileFieldText() const {
-    return fileField_->text();
-}
-
 void MainWindow::closeEvent(QCloseEvent* event) {
     BeginShutdown();
     if (onClose_) onClose_();
@@ -154,44 +160,23 @@ void MainWindow::BeginShutdown() {
     pollTimer_.stop();
 }
 
-void MainWindow::Poll() {
-    if (shuttingDown_ || polling_) return;
-    // Switching the buttons sends events that come back here; a nested poll
-    // that saw the run end would be overwritten by the rest of this one. So
-    // polls do not nest, and this one looks again until the state it applied
-    // is still the state of the run.
-    polling_ = true;
-    Word running = controller_.IsRunning();
-    while (running != previousRunning_) {
-        previousRunning_ = running;
-        ApplyButtonStates(running != 0);
-        running = controller_.IsRunning();
-    }
-    polling_ = false;
-    if (runUnreported_ && running == 0) {
-        runUnreported_ = false;
-        // Not from inside the event filter: a modal box there would run its
-        // own loop in the middle of another object's event.
-        QMetaObject::invokeMethod(this, &MainWindow::ReportRunEnd, Qt::QueuedConnection);
-    }
-}
-
 void MainWindow::ApplyButtonStates(bool running) {
     programm_->setEnabled(!running);
     clear_->setEnabled(!running);
     run_->setEnabled(!running);
     stop_->setEnabled(running);
     reset_->setEnabled(!running);
-    emit runningChanged(running);
 }
 
 void MainWindow::ReportRunEnd() {
-    if (controller_.IsRunning() != 0) return;
-    controller_.Wait();
-    if (controller_.LastHalt() != HaltReason::Fault) return;
-    Message(MessageIcon::Error, QStringLiteral("Error"),
-            QStringLiteral("The program stopped on a machine fault: ") +
-                QString::fromStdString(FaultReport(controller_.GetFault())));
+    Session& session = session_.GetSession();
+    if (session.IsRunning()) return;
+    session.Wait();
+    if (const std::optional<std::string> fault = session.FaultReport()) {
+        Message(MessageIcon::Error, QStringLiteral("Error"),
+                QStringLiteral("The program stopped on a machine fault: ") +
+                    QString::fromStdString(*fault));
+    }
 }
 
 void MainWindow::Message(MessageIcon icon, const QString& title, const QString& text) {
@@ -213,30 +198,24 @@ void MainWindow::OnWidgetEvent(WidgetId id) {
             return;
         }
     }
-    // The commands that change memory or registers are refused during a run
-    // even when they come from elsewhere than the disabled buttons.
-    const bool idle = controller_.IsRunning() == 0;
     switch (id) {
         case ids::kLoad:
             Load();
             break;
         case ids::kProgramm:
-            if (idle) Programm();
+            session_.Programm();
             break;
         case ids::kClear:
-            if (idle) ClearCommand();
+            session_.Clear();
             break;
         case ids::kRun:
-            if (idle) RunCommand();
+            session_.Run();
             break;
         case ids::kStop:
-            controller_.Stop();
+            session_.Stop();
             break;
         case ids::kReset:
-            if (idle) {
-                controller_.Wait();
-                controller_.Reset();
-            }
+            session_.Reset();
             break;
         default:
             break;
@@ -244,67 +223,34 @@ void MainWindow::OnWidgetEvent(WidgetId id) {
 }
 
 void MainWindow::Load() {
-    sourceFileName_ = fileField_->text();
     const std::optional<QString> chosen =
-        dialogs_.OpenFile(this, QStringLiteral("Choose Source File"), sourceFileName_,
+        dialogs_.OpenFile(this, QStringLiteral("Choose Source File"), session_.SourceFile(),
                           QString::fromLatin1(kSourceFilter));
-    sourceFileName_ = chosen.value_or(QString());
-    if (!sourceFileName_.isEmpty()) fileField_->setText(sourceFileName_);
+    if (chosen && !chosen->isEmpty()) session_.SetSourceFile(*chosen);
 }
 
-void MainWindow::Programm() {
-    sourceFileName_ = fileField_->text();
-    if (sourceFileName_.isEmpty()) {
-        Message(MessageIcon::Error, QStringLiteral("Error"),
-                QStringLiteral("Please load a source file first"));
-        return;
+void MainWindow::ReportProgramm(const ProgramResult& result) {
+    using Outcome = ProgramResult::Outcome;
+    switch (result.outcome) {
+        case Outcome::NoFile:
+            Message(MessageIcon::Error, QStringLiteral("Error"),
+                    QStringLiteral("Please load a source file first"));
+            break;
+        case Outcome::CannotRead:
+            Message(MessageIcon::Error, QStringLiteral("Error"),
+                    QStringLiteral("Can't open file!"));
+            break;
+        case Outcome::Programmed:
+            programmed_->setText(Programmed(FilePart(session_.SourceFile())));
+            Message(MessageIcon::Information, QStringLiteral("Ok"),
+                    QStringLiteral("Source loaded and \u00B5C programmed ;)"));
+            break;
+        case Outcome::ParserError:
+            programmed_->setText(Programmed());
+            // The message quotes source bytes: one byte, one character.
+            Message(MessageIcon::Error, QStringLiteral("Error"), Latin1Text(result.ErrorReport()));
+            break;
     }
-    const std::optional<std::string> source = ReadSourceFile(sourceFileName_);
-    if (!source) {
-        Message(MessageIcon::Error, QStringLiteral("Error"), QStringLiteral("Can't open file!"));
-        return;
-    }
-    Parser parser;
-    controller_.Wait();
-    controller_.Reset();
-    controller_.Clear();
-    if (parser.Parse(controller_, *source) != 0) {
-        recordSources_ = parser.RecordSources();
-        programmed_->setText(Programmed(FilePart(sourceFileName_)));
-        emit programmed(true, 0, QString());
-        Message(MessageIcon::Information, QStringLiteral("Ok"),
-                QStringLiteral("Source loaded and \u00B5C programmed ;)"));
-    } else {
-        recordSources_.clear();
-        programmed_->setText(Programmed());
-        const std::string errorText = parser.GetErrorText();
-        emit programmed(
-            false, parser.GetErrorLine(),
-            QString::fromLatin1(errorText.data(), static_cast<qsizetype>(errorText.size())));
-        // The message quotes source bytes: one byte, one character.
-        const std::string report = ParserErrorReport(parser.GetErrorLine(), errorText);
-        Message(MessageIcon::Error, QStringLiteral("Error"),
-                QString::fromLatin1(report.data(), static_cast<qsizetype>(report.size())));
-    }
-}
-
-void MainWindow::ClearCommand() {
-    controller_.Wait();
-    controller_.Reset();
-    controller_.Clear();
-    recordSources_.clear();
-    programmed_->setText(Programmed());
-    emit cleared();
-}
-
-void MainWindow::RunCommand() {
-    if (controller_.Run() == Controller::kRunFailed) {
-        Message(MessageIcon::Error, QStringLiteral("Error"),
-                QString::fromStdString(controller_.RunError()));
-        return;
-    }
-    runUnreported_ = true;
-    Poll();
 }
 
 }  // namespace tavrin

@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "app/dialogs.h"
-#include "core/controller.h"
-#include "parser/parser.h"
+#include "app/session_model.h"
 #include "ports/bridge.h"
 #include "ports/port_panel.h"
 
@@ -50,39 +49,33 @@ class MainWindow final : public QWidget {
     // How often the running state is polled besides every event.
     static constexpr int kPollMilliseconds = 50;
 
-    // Creates the window hidden with all its widgets; `onClose` runs when the
+    // Creates the window hidden with all its widgets over the session; the
+    // file field shows the session's source file. `onClose` runs when the
     // window is closed, before it goes away.
-    MainWindow(Controller& controller, IDialogs& dialogs, const QString& sourceFileName,
-               const QImage& board, std::function<void()> onClose);
+    MainWindow(SessionModel& session, IDialogs& dialogs, const QImage& board,
+               std::function<void()> onClose);
     ~MainWindow() override;
 
     std::array<IPortPanel*, kPanelCount> Panels() const;
     PortPanel& Panel(int index) const { return *panels_[static_cast<std::size_t>(index)]; }
     // One of the window's own widgets (ids 0 to 10), or null.
     QWidget* WidgetById(WidgetId id) const;
-    const QString& SourceFileName() const { return sourceFileName_; }
-    // The path in the file field now.
-    QString FileFieldText() const;
-    // Where each record of the last successful "Programm" came from; empty
-    // after a failed one and after "Clear".
-    const std::vector<Parser::RecordSource>& RecordSources() const { return recordSources_; }
+    QString SourceFileName() const { return session_.SourceFile(); }
+    const std::vector<Parser::RecordSource>& RecordSources() const {
+        return session_.GetSession().RecordSources();
+    }
 
     // A widget raised an event (a click, a selection): routes it as the event
     // loop does.
     void OnWidgetEvent(WidgetId id);
     // Compares the running state with the last poll and applies the buttons.
-    void Poll();
+    void Poll() {
+        if (!shuttingDown_) session_.Poll();
+    }
     // From here on no polling and no message boxes: the window is going away.
     void BeginShutdown();
 
   signals:
-    // After every assembly that reached the parser: ok, or the error's line and
-    // text. The window's own message box follows.
-    void programmed(bool ok, int errorLine, const QString& errorText);
-    // "Clear" emptied the memory.
-    void cleared();
-    // The running state changed (the buttons have just followed it).
-    void runningChanged(bool running);
     // The user asked for the debugger window (Ctrl+I, double-click on the
     // board) or the source editor (Ctrl+E).
     void inspectorRequested();
@@ -94,26 +87,18 @@ class MainWindow final : public QWidget {
 
   private:
     void Load();
-    void Programm();
-    void ClearCommand();
-    void RunCommand();
+    void ReportProgramm(const ProgramResult& result);
     void ApplyButtonStates(bool running);
     void ReportRunEnd();
     void Message(MessageIcon icon, const QString& title, const QString& text);
     template <class W>
     W* Add(WidgetId id, W* widget, int x, int y, int width, int height);
 
-    Controller& controller_;
+    SessionModel& session_;
     IDialogs& dialogs_;
     std::function<void()> onClose_;
-    QString sourceFileName_;
-    Word previousRunning_ = -1;
-    // A run was started and its end has not been reported yet.
-    bool runUnreported_ = false;
     bool shuttingDown_ = false;
-    bool polling_ = false;
 
-    std::vector<Parser::RecordSource> recordSources_;
     std::map<WidgetId, QWidget*> widgets_;
     std::array<std::unique_ptr<PortPanel>, kPanelCount> panels_;
     QLineEdit* fileField_ = nullptr;

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
-#include <array>
 
 namespace tavrin {
 
@@ -28,22 +27,7 @@ QString ArgumentSourceFile(const QStringList& arguments) {
 }
 
 std::optional<std::string> ReadSourceFile(const QString& path) {
-    if (path.isEmpty() || QFileInfo(path).isDir()) return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    std::string bytes;
-    std::array<char, 64 * 1024> chunk{};
-    // Read to the end rather than trusting the size: it can change under us,
-    // and special files report none.
-    for (;;) {
-        const qint64 n = file.read(chunk.data(), static_cast<qint64>(chunk.size()));
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        bytes.append(chunk.data(), static_cast<std::size_t>(n));
-        if (bytes.size() > kMaxSourceBytes) return std::nullopt;
-    }
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes;
+    return tavrin::ReadSourceFile(QFile::encodeName(path).toStdString()).bytes;
 }
 
 QString FilePart(const QString& name) {

@@ -8,11 +8,9 @@
 #include <optional>
 #include <string>
 
-namespace tavrin {
+#include "core/source_file.h"
 
-// No classroom program comes near this; a larger file is refused rather than
-// read into memory.
-inline constexpr std::size_t kMaxSourceBytes = std::size_t{16} * 1024 * 1024;
+namespace tavrin {
 
 // Shown as "*.TXT, *.ASM"; matches .txt and .asm in any letter case.
 inline constexpr const char* kSourceFilter = "*.TXT, *.ASM (*.[tT][xX][tT] *.[aA][sS][mM])";
@@ -23,8 +21,8 @@ bool MatchesSourceFilter(const QString& fileName);
 // that is not a folder; else the empty text.
 QString ArgumentSourceFile(const QStringList& arguments);
 
-// The whole file as bytes, or nullopt when it cannot be opened or read
-// completely, is a folder, or is larger than kMaxSourceBytes.
+// The whole file as bytes through the session's one reader, or nullopt when
+// it cannot be read (see ReadSourceFile of core/source_file.h).
 std::optional<std::string> ReadSourceFile(const QString& path);
 
 // The text after the last "\" or "/", surrounding double quotes dropped.

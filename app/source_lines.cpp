@@ -1,30 +1,22 @@
 #include "app/source_lines.h"
 
+#include "parser/grammar.h"
+
 namespace tavrin {
 
 SourceLines SplitSource(const QByteArray& bytes) {
     SourceLines source;
-    const qsizetype size = bytes.size();
-    qsizetype start = 0;
-    auto addLine = [&](qsizetype end) {
-        QString line = QString::fromLatin1(bytes.constData() + start, end - start);
+    for (const LineSpan& span :
+         SplitSourceLines({bytes.constData(), static_cast<std::size_t>(bytes.size())})) {
+        const auto start = static_cast<qsizetype>(span.start);
+        const auto length = static_cast<qsizetype>(span.length);
+        QString line = QString::fromLatin1(bytes.constData() + start, length);
         line.replace(u'\r', QChar(kLoneCarriageReturn));
         source.lines.append(line);
-    };
-    for (;;) {
-        const qsizetype lf = bytes.indexOf('\n', start);
-        if (lf < 0) break;
-        // A CR before the LF belongs to the line end unless the previous line
-        // end already took it (LF CR); a CR after the LF always does.
-        qsizetype contentEnd = lf;
-        if (contentEnd > start && bytes[contentEnd - 1] == '\r') --contentEnd;
-        qsizetype next = lf + 1;
-        if (next < size && bytes[next] == '\r') ++next;
-        addLine(contentEnd);
-        source.ends.push_back(bytes.mid(contentEnd, next - contentEnd));
-        start = next;
+        if (span.endLength > 0)
+            source.ends.push_back(
+                bytes.mid(start + length, static_cast<qsizetype>(span.endLength)));
     }
-    addLine(size);
     return source;
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "parser/number_value.h"
+#include "core/word_text.h"
 
 namespace tavrin::cli {
 

@@ -1,8 +1,6 @@
 // tavrin-run: assembles a source file like the window's "Programm" and runs it
 // headless on the calling thread, for batch checks and tests.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,15 +9,14 @@
 #include "cli/json_report.h"
 #include "cli/options.h"
 #include "cli/stdio_console.h"
-#include "core/controller.h"
-#include "parser/listing.h"
-#include "parser/parser.h"
+#include "cli/trace_line.h"
+#include "core/session.h"
+#include "core/source_file.h"
+#include "isa/disassembly.h"
 
 namespace {
 
 using namespace tavrin;
-
-constexpr Word kMemoryRecords = 1024;
 
 enum Exit : int { kStopped = 0, kUsage = 1, kParseError = 2, kFault = 3, kLimit = 4 };
 
@@ -28,34 +25,25 @@ void PrintLine(std::FILE* stream, const std::string& line) {
     std::fputc('\n', stream);
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
 int Run(const cli::Options& options) {
-    const auto source = ReadFile(options.file);
-    if (!source) {
-        PrintLine(stderr, "tavrin-run: cannot read '" + options.file + "'");
+    const SourceRead source = ReadSourceFile(options.file);
+    if (!source.bytes) {
+        PrintLine(stderr, "tavrin-run: cannot read '" + options.file + "': " + source.error);
         return kUsage;
     }
 
-    Controller controller(kMemoryRecords);
+    Session session;
+    Controller& controller = session.Machine();
     cli::BoardPorts board(options.ports, stdout);
     board.Attach(controller);
     cli::StdioConsole console(stdin, stdout, cli::StdinIsTerminal());
     controller.Io().SetConsole(&console);
 
-    controller.Reset();
-    controller.Clear();
-    Parser parser;
-    if (parser.Parse(controller, *source) == 0) {
-        PrintLine(stderr, ParserErrorReport(parser.GetErrorLine(), parser.GetErrorText()));
+    const ProgramResult program = session.Programm(*source.bytes);
+    if (!program.Ok()) {
+        PrintLine(stderr, program.ErrorReport());
         if (options.json)
-            PrintLine(stdout, cli::ParseErrorJson(parser.GetErrorLine(), parser.GetErrorText()));
+            PrintLine(stdout, cli::ParseErrorJson(program.errorLine, program.errorText));
         return kParseError;
     }
 
@@ -75,7 +63,7 @@ int Run(const cli::Options& options) {
     controller.Io().SetDelayEnabled(!options.noDelay);
 
     // On this thread: the WebAssembly build for Node has no threads.
-    controller.RunHere();
+    session.RunHere();
 
     int exitCode = kStopped;
     std::string_view halt = "stop";
@@ -83,7 +71,7 @@ int Run(const cli::Options& options) {
         case HaltReason::Stop:
             break;
         case HaltReason::Fault: {
-            PrintLine(stderr, "Machine fault: " + FaultReport(controller.GetFault()));
+            PrintLine(stderr, "Machine fault: " + session.FaultReport().value_or(""));
             exitCode = kFault;
             halt = "fault";
             break;

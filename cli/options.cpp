@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "parser/number_value.h"
+#include "core/word_text.h"
 #include "parser/operands.h"
 
 namespace tavrin::cli {
@@ -30,10 +30,8 @@ bool ParsePort(std::string_view text, Options& options) {
     if (letter >= 'A' && letter <= 'D') index = letter - 'A';
     if (letter >= 'a' && letter <= 'd') index = letter - 'a';
     if (index < 0) return false;
-    std::string_view value = text.substr(2);
-    std::string_view digits = value;
-    if (digits.front() == '-' || digits.front() == '+') digits.remove_prefix(1);
-    if (!IsNumberText(digits)) return false;
+    const std::string_view value = text.substr(2);
+    if (!IsNumberText(value, kSignedNumber)) return false;
     options.ports[static_cast<std::size_t>(index)] = NumberValue(value);
     return true;
 }

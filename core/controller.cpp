@@ -13,8 +13,6 @@ namespace {
 // Large enough for any classroom program, small enough that records × 5 bytes
 // never overflows a word.
 constexpr Word kMaxRecords = 1 << 24;
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
 
 Controller::Controller(Word memorySize)
@@ -67,9 +65,27 @@ Word Controller::WriteInstruction(Word opcode, Word operand) {
     return 0;
 }
 
-Word Controller::Run() { return StartWorker(0); }
+Word Controller::Run() {
+    return StartWorker(0);
+}
 
-Word Controller::RunSteps(std::uint64_t count) { return count == 0 ? 0 : StartWorker(count); }
+void Controller::RunHere() {
+    if (running_.load() != 0 || workerAlive_.load()) return;
+    JoinWorker();
+    runBudget_ = 0;
+    if (speed_.load() == 0) {
+        std::lock_guard lock(undoMutex_);
+        undo_.Clear();
+    }
+    running_.store(1);
+    stopRequested_.fetch_and(kInterruptBit);
+    workerAlive_.store(true);
+    RunThread();
+}
+
+Word Controller::RunSteps(std::uint64_t count) {
+    return count == 0 ? 0 : StartWorker(count);
+}
 
 Word Controller::StartWorker(std::uint64_t budget) {
     if (running_.load() != 0) return 0;
@@ -112,27 +128,13 @@ Word Controller::SetIoCallbacks(OutCallback output, InCallback input) {
 }
 
 Word Controller::GetRegister(std::string_view name) const {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
-    if (lower == "akku") return state_.akku.Get();
-    if (lower == "result") return state_.result.Get();
-    if (lower == "sp") return state_.sp.Get();
-    if (lower == "cp") return state_.cp.Get();
-    if (lower == "bp") return state_.bp.Get();
-    return 0;
+    const RegisterInfo* info = FindRegister(name);
+    return info != nullptr && info->named ? state_.RegisterOf(info->id).Get() : 0;
 }
 
-void Controller::RunHere() {
-    if (running_.load() != 0 || workerAlive_.load()) return;
+void Controller::Wait() {
     JoinWorker();
-    runBudget_ = 0;
-    running_.store(1);
-    stopRequested_.fetch_and(kInterruptBit);
-    workerAlive_.store(true);
-    RunThread();
 }
-
-void Controller::Wait() { JoinWorker(); }
 
 bool Controller::SleepUnlessStopped(std::chrono::milliseconds duration) {
 #ifdef __EMSCRIPTEN__
@@ -210,10 +212,11 @@ std::optional<HaltReason> Controller::Loop(bool firstOfRun) {
             fetched = *state_.memory.RecordAt(cp);
             recording = runBudget_ != 0 || speed_.load() != 0;
             if (recording) {
-                undo.registers = RegisterValues::Of(state_);
+                undo.registers = state_.Registers();
                 undo.selectedPort = io_.SelectedPort();
                 memoryBefore.resize(static_cast<std::size_t>(memorySize_));
-                for (Word a = 0; a < memorySize_; ++a) memoryBefore[static_cast<std::size_t>(a)] = state_.memory.Get(a);
+                for (Word a = 0; a < memorySize_; ++a)
+                    memoryBefore[static_cast<std::size_t>(a)] = state_.memory.Get(a);
                 if (fetched.opcode == OP_OUT && IoUnit::IsCell(io_.SelectedPort())) {
                     undo.cellChanged = true;
                     undo.cellPort = io_.SelectedPort();

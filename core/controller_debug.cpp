@@ -16,7 +16,8 @@ void Controller::SetBreakpoint(Word address, bool set) {
 }
 
 bool Controller::HasBreakpoint(Word address) const {
-    return state_.memory.Contains(address) && breakpoints_[static_cast<std::size_t>(address)].load();
+    return state_.memory.Contains(address) &&
+           breakpoints_[static_cast<std::size_t>(address)].load();
 }
 
 void Controller::ClearBreakpoints() {
@@ -45,7 +46,7 @@ bool Controller::StepBack() {
         if (undo_.Empty()) return false;
         record = undo_.Pop();
     }
-    record.registers.ApplyTo(state_);
+    state_.SetRegisters(record.registers);
     io_.SelectPort(record.selectedPort);
     for (const auto& [address, value] : record.memory) state_.memory.Set(address, value);
     if (record.cellChanged) io_.SetCell(record.cellPort, record.cellValue);
@@ -58,9 +59,10 @@ bool Controller::StepBack() {
 void Controller::Publish() {
     std::lock_guard lock(snapshotMutex_);
     published_.version++;
-    published_.registers = RegisterValues::Of(state_);
+    published_.registers = state_.Registers();
     published_.memory.resize(static_cast<std::size_t>(memorySize_));
-    for (Word a = 0; a < memorySize_; ++a) published_.memory[static_cast<std::size_t>(a)] = *state_.memory.RecordAt(a);
+    for (Word a = 0; a < memorySize_; ++a)
+        published_.memory[static_cast<std::size_t>(a)] = *state_.memory.RecordAt(a);
     published_.selectedPort = io_.SelectedPort();
     published_.usedCells = io_.UsedCells();
     published_.steps = steps_;

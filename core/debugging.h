@@ -11,31 +11,14 @@
 
 namespace tavrin {
 
-struct RegisterValues {
-    Word akku = 0, result = 0, cp = 0, sp = 0, bp = 0, wp = 0, il = 0;
-    bool operator==(const RegisterValues&) const = default;
-
-    static RegisterValues Of(const MachineState& s) {
-        return {s.akku.Get(), s.result.Get(), s.cp.Get(), s.sp.Get(), s.bp.Get(), s.wp.Get(), s.il.Get()};
-    }
-    void ApplyTo(MachineState& s) const {
-        s.akku.Set(akku);
-        s.result.Set(result);
-        s.cp.Set(cp);
-        s.sp.Set(sp);
-        s.bp.Set(bp);
-        s.wp.Set(wp);
-        s.il.Set(il);
-    }
-};
-
 // A consistent copy of the machine between two instructions.
 struct MachineSnapshot {
     std::uint64_t version = 0;  // grows with every copy taken
     RegisterValues registers;
     std::vector<Instruction> memory;
     Word selectedPort = 0;
-    std::vector<std::pair<Word, Word>> usedCells;  // (port, value) of every cell the program touched
+    std::vector<std::pair<Word, Word>>
+        usedCells;  // (port, value) of every cell the program touched
     std::uint64_t steps = 0;
     bool running = false;
 };
@@ -51,7 +34,7 @@ struct UndoRecord {
 };
 
 class UndoLog {
-public:
+  public:
     static constexpr std::size_t kCapacity = 10000;
 
     void Push(UndoRecord record) {
@@ -67,7 +50,7 @@ public:
     }
     void Clear() { records_.clear(); }
 
-private:
+  private:
     std::deque<UndoRecord> records_;
 };
 

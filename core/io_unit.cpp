@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "core/controller.h"
-#include "parser/number_value.h"
+#include "core/word_text.h"
 
 namespace tavrin {
 
@@ -29,9 +29,8 @@ Word LocalSecondsSince1970() {
 std::mt19937 SeededGenerator() {
     std::random_device device;
     std::seed_seq seed{device(), device(), device(), device(),
-                       static_cast<unsigned>(std::chrono::high_resolution_clock::now()
-                                                 .time_since_epoch()
-                                                 .count())};
+                       static_cast<unsigned>(
+                           std::chrono::high_resolution_clock::now().time_since_epoch().count())};
     return std::mt19937(seed);
 }
 
@@ -59,7 +58,9 @@ Word IoUnit::SetCallbacks(OutCallback output, InCallback input) {
     return kDone;
 }
 
-Word IoUnit::Cell(Word port) const { return IsCell(port) ? (*cells_)[static_cast<std::size_t>(port)] : 0; }
+Word IoUnit::Cell(Word port) const {
+    return IsCell(port) ? (*cells_)[static_cast<std::size_t>(port)] : 0;
+}
 
 void IoUnit::SetCell(Word port, Word value) {
     if (IsCell(port)) (*cells_)[static_cast<std::size_t>(port)] = value;
@@ -84,11 +85,16 @@ Word IoUnit::ReadPort(Word port) {
         return Cell(port);
     }
     switch (port) {
-        case ports::kConstantOne: return 1;
-        case ports::kTicks: return TickCount();
-        case ports::kDateTime: return LocalSecondsSince1970();
-        case ports::kRandom: return static_cast<Word>(random_() >> 1);  // 0 to 2147483647
-        default: break;
+        case ports::kConstantOne:
+            return 1;
+        case ports::kTicks:
+            return TickCount();
+        case ports::kDateTime:
+            return LocalSecondsSince1970();
+        case ports::kRandom:
+            return static_cast<Word>(random_() >> 1);  // 0 to 2147483647
+        default:
+            break;
     }
     if (port > ports::kUser && port <= ports::kLastSystem) return 0;
     return inCallback_ ? inCallback_(controller_, port, 0) : 0;
@@ -106,7 +112,8 @@ void IoUnit::WritePort(Word port, Word value) {
     }
     if (port == ports::kDelay) {
         // A negative count waits 0 ms; a stop request ends the wait at once.
-        if (delayEnabled_ && value > 0) controller_.SleepUnlessStopped(std::chrono::milliseconds(value));
+        if (delayEnabled_ && value > 0)
+            controller_.SleepUnlessStopped(std::chrono::milliseconds(value));
         return;
     }
     if (port > ports::kUser && port <= ports::kLastSystem) return;

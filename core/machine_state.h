@@ -8,6 +8,7 @@
 
 #include "core/memory.h"
 #include "core/register.h"
+#include "core/register_table.h"
 
 namespace tavrin {
 
@@ -40,14 +41,15 @@ struct MachineState {
     explicit MachineState(Word memorySize) : memory(WrapMul(memorySize > 0 ? memorySize : 0, 5)) {}
 
     Memory memory;
-    Register akku;
-    Register result;
-    Register cp;
-    Register sp;
-    Register bp;
-    Register wp;
-    Register il;
+#define TAVRIN_REGISTER_FIELD(name, named) Register name;
+    TAVRIN_REGISTERS(TAVRIN_REGISTER_FIELD)
+#undef TAVRIN_REGISTER_FIELD
     Fault fault;
+
+    Register& RegisterOf(RegisterId id);
+    const Register& RegisterOf(RegisterId id) const;
+    RegisterValues Registers() const;
+    void SetRegisters(const RegisterValues& values);
 };
 
 // Executors return kDone when the instruction completed and kFaulted after

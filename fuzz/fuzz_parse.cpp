@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/controller.h"
-#include "parser/parser.h"
+#include "core/session.h"
 
 namespace {
 constexpr tavrin::Word kRecords = 1024;
@@ -18,21 +17,19 @@ void Require(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    tavrin::Controller controller(kRecords);
-    controller.Reset();
-    controller.Clear();
+    tavrin::Session session(kRecords);
+    tavrin::Controller& controller = session.Machine();
     controller.Io().SetDelayEnabled(false);
-    tavrin::Parser parser;
     const std::string_view source(reinterpret_cast<const char*>(data), size);
-    const tavrin::Word ok = parser.Parse(controller, source);
+    const tavrin::ProgramResult result = session.Programm(source);
     const tavrin::MachineState& state = controller.State();
-    if (ok == 1) {
-        Require(parser.GetErrorLine() == 0 && parser.GetErrorText().empty());
+    if (result.Ok()) {
+        Require(result.errorLine == 0 && result.errorText.empty());
         Require(state.wp.Get() >= 0 && state.wp.Get() <= kRecords);
         for (int i = 0; i < kMaxSteps && controller.Step() != 0; ++i) {
         }
     } else {
-        Require(ok == 0 && !parser.GetErrorText().empty() && state.wp.Get() == 0);
+        Require(!result.errorText.empty() && state.wp.Get() == 0);
         for (tavrin::Word a = 0; a < kRecords; ++a) {
             Require(state.memory.RecordAt(a)->opcode == 0 && state.memory.Get(a) == 0);
         }

@@ -14,16 +14,6 @@ bool IsName(std::string_view text) {
                        [](char c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_'; });
 }
 
-bool IsNumberText(std::string_view text) {
-    if (text.empty()) return false;
-    const std::string_view rest = text.substr(1);
-    if (text.front() == '%') {
-        return std::all_of(rest.begin(), rest.end(), [](char c) { return c == '0' || c == '1'; });
-    }
-    if (text.front() == '$') return std::all_of(rest.begin(), rest.end(), IsAsciiHexDigit);
-    return std::all_of(text.begin(), text.end(), IsAsciiDigit);
-}
-
 const OpcodeInfo* LookUpMnemonic(std::string_view upperCase) {
     static const std::unordered_map<std::string_view, const OpcodeInfo*> table = [] {
         std::unordered_map<std::string_view, const OpcodeInfo*> map;

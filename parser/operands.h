@@ -3,16 +3,13 @@
 
 #include <string_view>
 
+#include "core/word_text.h"
 #include "isa/opcodes.h"
 
 namespace tavrin {
 
 // Not empty, an ASCII letter or "_" first, then ASCII letters, digits or "_".
 bool IsName(std::string_view text);
-
-// The number forms of an immediate operand: "%" with binary digits, "$" with
-// hex digits (the prefix alone counts as 0), or decimal digits only. No sign.
-bool IsNumberText(std::string_view text);
 
 // The instruction of an upper-case mnemonic, or nullptr. A hash lookup built
 // once from kOpcodeTable.

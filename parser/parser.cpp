@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "core/controller.h"
-#include "parser/number_value.h"
+#include "core/word_text.h"
 #include "parser/operands.h"
 #include "parser/source_text.h"
 
@@ -52,7 +52,7 @@ std::string ParserErrorReport(Word line, std::string_view errorText) {
 }
 
 Word Parser::Parse(Controller& controller, std::string_view source) {
-    statements_ = CutStatements(NormaliseSource(source));
+    statements_ = CutStatements(source);
     if (Collect()) {
         Layout();
         if (Emit(controller)) return 1;

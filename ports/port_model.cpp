@@ -1,6 +1,6 @@
 #include "ports/port_model.h"
 
-#include "parser/number_value.h"
+#include "core/word_text.h"
 #include "ports/digit_patterns.h"
 
 namespace tavrin {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "program.h"
+#include "tests/support/program.h"
 
 namespace tavrin {
 namespace {

@@ -5,7 +5,7 @@
 #include <climits>
 #include <vector>
 
-#include "program.h"
+#include "tests/support/program.h"
 
 namespace tavrin {
 namespace {
@@ -30,7 +30,8 @@ TEST_P(Faults, EndTheRunBeforeTheAccessAndChangeNothing) {
 
     // Step up to the faulting instruction, then compare before and after it.
     int guard = 0;
-    while (controller.State().cp.Get() != c.faultCp && guard++ < 100) ASSERT_NE(controller.Step(), 0);
+    while (controller.State().cp.Get() != c.faultCp && guard++ < 100)
+        ASSERT_NE(controller.Step(), 0);
     const test::Registers before = test::Snapshot(controller);
     std::vector<Word> memoryBefore;
     for (Word a = 0; a < 16; ++a) memoryBefore.push_back(controller.State().memory.Get(a));
@@ -51,16 +52,26 @@ INSTANTIATE_TEST_SUITE_P(
     OutsideMemory, Faults,
     ::testing::Values(
         FaultCase{"LdadPastEnd", {{OP_LDAD, 16}}, FaultKind::DataOutsideMemory, 0, 16},
-        FaultCase{"StadNegative", {{OP_LDAU, 3}, {OP_STAD, -1}}, FaultKind::DataOutsideMemory, 1, -1},
+        FaultCase{
+            "StadNegative", {{OP_LDAU, 3}, {OP_STAD, -1}}, FaultKind::DataOutsideMemory, 1, -1},
         FaultCase{"AdddHuge", {{OP_ADDD, INT_MAX}}, FaultKind::DataOutsideMemory, 0, INT_MAX},
         FaultCase{"CmpdMin", {{OP_CMPD, INT_MIN}}, FaultKind::DataOutsideMemory, 0, INT_MIN},
         FaultCase{"IoptdPastEnd", {{OP_IOPTD, 99}}, FaultKind::DataOutsideMemory, 0, 99},
         FaultCase{"LdlBpPlusN", {{OP_LDL, 1}}, FaultKind::DataOutsideMemory, 0, 16},
-        FaultCase{"StlWrapsBelowZero", {{OP_STL, INT_MIN}}, FaultKind::DataOutsideMemory, 0,
+        FaultCase{"StlWrapsBelowZero",
+                  {{OP_STL, INT_MIN}},
+                  FaultKind::DataOutsideMemory,
+                  0,
                   WrapAdd(15, INT_MIN)},
-        FaultCase{"LdliIndirect", {{OP_LDAU, 500}, {OP_STL, 0}, {OP_LDLI, 0}}, FaultKind::DataOutsideMemory, 2,
+        FaultCase{"LdliIndirect",
+                  {{OP_LDAU, 500}, {OP_STL, 0}, {OP_LDLI, 0}},
+                  FaultKind::DataOutsideMemory,
+                  2,
                   500},
-        FaultCase{"StliIndirect", {{OP_LDAU, -2}, {OP_STL, 0}, {OP_STLI, 0}}, FaultKind::DataOutsideMemory, 2,
+        FaultCase{"StliIndirect",
+                  {{OP_LDAU, -2}, {OP_STL, 0}, {OP_STLI, 0}},
+                  FaultKind::DataOutsideMemory,
+                  2,
                   -2},
         FaultCase{"CpliFirstLevel", {{OP_CPLI, 5}}, FaultKind::DataOutsideMemory, 0, 20},
         FaultCase{"PopEmptyStack", {{OP_POP}}, FaultKind::StackOutsideMemory, 0, 16},
@@ -68,8 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RetnEmptyStack", {{OP_RETN, -1}}, FaultKind::StackOutsideMemory, 0, 16},
         FaultCase{"OldbEmptyStack", {{OP_OLDB}}, FaultKind::StackOutsideMemory, 0, 16},
         FaultCase{"PushBelowZero", {{OP_RES, 16}, {OP_PUSH}}, FaultKind::StackOutsideMemory, 1, -1},
-        FaultCase{"CallBelowZero", {{OP_RES, 16}, {OP_CALL, 5}}, FaultKind::StackOutsideMemory, 1, -1},
-        FaultCase{"NewbBelowZero", {{OP_RES, 100}, {OP_NEWB}}, FaultKind::StackOutsideMemory, 1, -85},
+        FaultCase{
+            "CallBelowZero", {{OP_RES, 16}, {OP_CALL, 5}}, FaultKind::StackOutsideMemory, 1, -1},
+        FaultCase{
+            "NewbBelowZero", {{OP_RES, 100}, {OP_NEWB}}, FaultKind::StackOutsideMemory, 1, -85},
         FaultCase{"JumpOutside", {{OP_JMP, 40}}, FaultKind::CodeOutsideMemory, 41, 41},
         FaultCase{"JumpBelowZero", {{OP_JMP, -2}}, FaultKind::CodeOutsideMemory, -1, -1},
         FaultCase{"IfOutside", {{OP_IF, 100}}, FaultKind::CodeOutsideMemory, 101, 101},

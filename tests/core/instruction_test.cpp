@@ -4,7 +4,7 @@
 #include <climits>
 #include <vector>
 
-#include "program.h"
+#include "tests/support/program.h"
 
 namespace tavrin {
 namespace {
@@ -42,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
     LoadsArithmeticLogic, AkkuInstruction,
     ::testing::Values(
         AkkuCase{0, OP_LDAU, -9, 0, -9, 0}, AkkuCase{0, OP_LDAD, kVar, 42, 42, 0},
-        AkkuCase{0, OP_LEA, kVar, 42, kVar, 0},
-        AkkuCase{INT_MAX, OP_ADDU, 1, 0, INT_MIN, 0}, AkkuCase{INT_MAX, OP_ADDD, kVar, 1, INT_MIN, 0},
+        AkkuCase{0, OP_LEA, kVar, 42, kVar, 0}, AkkuCase{INT_MAX, OP_ADDU, 1, 0, INT_MIN, 0},
+        AkkuCase{INT_MAX, OP_ADDD, kVar, 1, INT_MIN, 0},
         AkkuCase{INT_MIN, OP_SUBU, 1, 0, INT_MAX, 0}, AkkuCase{5, OP_SUBD, kVar, 7, -2, 0},
         AkkuCase{65536, OP_MULU, 65536, 0, 0, 0}, AkkuCase{-3, OP_MULD, kVar, 7, -21, 0},
         AkkuCase{7, OP_DIVU, 2, 0, 3, 0}, AkkuCase{-7, OP_DIVU, 2, 0, -3, 0},
@@ -52,9 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         AkkuCase{7, OP_MODD, kVar, -2, 1, 0}, AkkuCase{-7, OP_MODD, kVar, -2, -1, 0},
         AkkuCase{123, OP_MODU, 1, 0, 0, 0}, AkkuCase{123, OP_DIVU, 1, 0, 123, 0},
         AkkuCase{INT_MIN, OP_DIVU, -1, 0, INT_MIN, 0}, AkkuCase{INT_MIN, OP_MODU, -1, 0, 0, 0},
-        AkkuCase{INT_MIN, OP_DIVD, kVar, -1, INT_MIN, 0}, AkkuCase{INT_MIN, OP_MODD, kVar, -1, 0, 0},
-        AkkuCase{0b1100, OP_ANDU, 0b1010, 0, 0b1000, 0}, AkkuCase{0b1100, OP_ANDD, kVar, 0b1010, 0b1000, 0},
-        AkkuCase{0b1100, OP_ORU, 0b1010, 0, 0b1110, 0}, AkkuCase{0b1100, OP_ORD, kVar, 0b1010, 0b1110, 0},
+        AkkuCase{INT_MIN, OP_DIVD, kVar, -1, INT_MIN, 0},
+        AkkuCase{INT_MIN, OP_MODD, kVar, -1, 0, 0}, AkkuCase{0b1100, OP_ANDU, 0b1010, 0, 0b1000, 0},
+        AkkuCase{0b1100, OP_ANDD, kVar, 0b1010, 0b1000, 0},
+        AkkuCase{0b1100, OP_ORU, 0b1010, 0, 0b1110, 0},
+        AkkuCase{0b1100, OP_ORD, kVar, 0b1010, 0b1110, 0},
         AkkuCase{0b1100, OP_XORU, 0b1010, 0, 0b0110, 0}, AkkuCase{-1, OP_XORD, kVar, -1, 0, 0},
         AkkuCase{0, OP_NOT, 0, 0, -1, 0}, AkkuCase{-1, OP_NOT, 0, 0, 0, 0},
         AkkuCase{1, OP_SHLU, 31, 0, INT_MIN, 0}, AkkuCase{5, OP_SHLU, 32, 0, 5, 0},
@@ -62,11 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
         AkkuCase{3, OP_SHLD, kVar, 2, 12, 0}, AkkuCase{-8, OP_SHRU, 1, 0, -4, 0},
         AkkuCase{-1, OP_SHRU, 1, 0, -1, 0}, AkkuCase{-5, OP_SHRU, 31, 0, -1, 0},
         AkkuCase{5, OP_SHRU, 31, 0, 0, 0}, AkkuCase{5, OP_SHRU, 32, 0, 5, 0},
-        AkkuCase{-64, OP_SHRD, kVar, 3, -8, 0},
-        AkkuCase{5, OP_CMPU, 5, 0, 5, 0}, AkkuCase{0, OP_CMPU, INT_MIN, 0, 0, INT_MIN},
+        AkkuCase{-64, OP_SHRD, kVar, 3, -8, 0}, AkkuCase{5, OP_CMPU, 5, 0, 5, 0},
+        AkkuCase{0, OP_CMPU, INT_MIN, 0, 0, INT_MIN},
         AkkuCase{INT_MIN, OP_CMPU, 1, 0, INT_MIN, INT_MAX}, AkkuCase{1, OP_CMPD, kVar, 3, 1, -2},
         // Opcodes without an instruction, and VAR, pass over.
-        AkkuCase{4, OP_VAR, 99, 0, 4, 0}, AkkuCase{4, 61, 99, 0, 4, 0}, AkkuCase{4, 255, -1, 0, 4, 0}));
+        AkkuCase{4, OP_VAR, 99, 0, 4, 0}, AkkuCase{4, 61, 99, 0, 4, 0},
+        AkkuCase{4, 255, -1, 0, 4, 0}));
 
 TEST(DataInstructions, StadStoresAndKeepsAkkuAndOpcode) {
     Controller controller(1024);
@@ -98,7 +101,8 @@ class Condition : public ::testing::TestWithParam<ConditionCase> {};
 TEST_P(Condition, JumpsExactlyWhenTheTestHolds) {
     const ConditionCase& c = GetParam();
     Controller controller(1024);
-    // 0: CMPU makes result := 0 - (-result) = result; 1: jump/skip; 2: LDAU 1; 3: STOP; 4: LDAU 2; 5: STOP
+    // 0: CMPU makes result := 0 - (-result) = result; 1: jump/skip; 2: LDAU 1; 3: STOP; 4: LDAU 2;
+    // 5: STOP
     const bool isSkip = c.opcode == OP_IF || c.opcode == OP_IFN;
     Load(controller, {{OP_CMPU, WrapSub(0, c.result)},
                       {c.opcode, isSkip ? 2 : 3},
@@ -153,8 +157,9 @@ TEST(ControlFlow, CallAndReturnVariants) {
     };
     // RETN 2 drops the two pushed words; RETN with a negative operand moves sp
     // by one only and lowers il instead.
-    for (const Case& c : {Case{"RET", OP_RET, 0, 1021, 0}, Case{"RETN 0", OP_RETN, 0, 1021, 0},
-                          Case{"RETN 2", OP_RETN, 2, 1023, 0}, Case{"RETN -1", OP_RETN, -1, 1021, -1}}) {
+    for (const Case& c :
+         {Case{"RET", OP_RET, 0, 1021, 0}, Case{"RETN 0", OP_RETN, 0, 1021, 0},
+          Case{"RETN 2", OP_RETN, 2, 1023, 0}, Case{"RETN -1", OP_RETN, -1, 1021, -1}}) {
         SCOPED_TRACE(c.name);
         Controller controller(1024);
         // Two words pushed, CALL sub, then after the return akku := akku + 100.
@@ -179,7 +184,13 @@ TEST(ControlFlow, CallAndReturnVariants) {
 TEST(ControlFlow, CallUsesTheOperandFetchedBeforeItOverwritesItsOwnRecord) {
     Controller controller(8);
     // sp = 7 designates the CALL's own record: the push overwrites its operand.
-    Load(controller, {{OP_JMP, 6}, {OP_STOP}, {OP_LDAU, 9}, {OP_STOP}, {OP_STOP}, {OP_STOP}, {OP_STOP},
+    Load(controller, {{OP_JMP, 6},
+                      {OP_STOP},
+                      {OP_LDAU, 9},
+                      {OP_STOP},
+                      {OP_STOP},
+                      {OP_STOP},
+                      {OP_STOP},
                       {OP_CALL, 1}});
     StepToEnd(controller);
     EXPECT_EQ(controller.State().akku.Get(), 9);
@@ -252,15 +263,21 @@ TEST(Frames, SubroutineWithArgumentsAndLocals) {
 TEST(Frames, IndirectFormsGoThroughTheAddressInTheLocal) {
     Controller controller(1024);
     // bp = 1023 after Reset; M[1023] holds the address 20 of a word holding 7.
-    Load(controller, {{OP_LDAU, 20}, {OP_STL, 0},       // M[1023] := 20
-                      {OP_LDAU, 0},  {OP_LDLI, 0},      // akku := M[20] = 7
-                      {OP_ADLI, 0},                     // 14
-                      {OP_SBLI, 0},                     // 7
-                      {OP_CPLI, 0},                     // result 0
-                      {OP_ADDU, 1},  {OP_STLI, 0},      // M[20] := 8
-                      {OP_LDAU, 1023}, {OP_STLI, 0},    // M[M[1023]] = M[20] := 1023
-                      {OP_LDAU, 1023}, {OP_STL, 0},     // local holds its own address
-                      {OP_LDAU, 55},  {OP_STLI, 0},     // overwrites the local itself
+    Load(controller, {{OP_LDAU, 20},
+                      {OP_STL, 0},  // M[1023] := 20
+                      {OP_LDAU, 0},
+                      {OP_LDLI, 0},  // akku := M[20] = 7
+                      {OP_ADLI, 0},  // 14
+                      {OP_SBLI, 0},  // 7
+                      {OP_CPLI, 0},  // result 0
+                      {OP_ADDU, 1},
+                      {OP_STLI, 0},  // M[20] := 8
+                      {OP_LDAU, 1023},
+                      {OP_STLI, 0},  // M[M[1023]] = M[20] := 1023
+                      {OP_LDAU, 1023},
+                      {OP_STL, 0},  // local holds its own address
+                      {OP_LDAU, 55},
+                      {OP_STLI, 0},  // overwrites the local itself
                       {OP_STOP}});
     controller.State().memory.Set(20, 7);
     StepToEnd(controller);

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "program.h"
+#include "tests/support/program.h"
 
 namespace tavrin {
 namespace {
@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 using test::Load;
 
 class Interrupts : public ::testing::Test {
-protected:
+  protected:
     // Main program: an endless ADDU 1 loop from record 0 to 1 (JMP -1).
     // Handler at 10: LDAU 500; RETN -1. Handler at 20: LDAU 600; RETN -1.
     void SetUp() override {

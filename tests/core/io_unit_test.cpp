@@ -3,13 +3,13 @@
 
 #include <chrono>
 #include <climits>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <thread>
 
-#include "program.h"
-#include "scripted_console.h"
+#include "tests/support/program.h"
+#include "tests/support/scripted_console.h"
 
 namespace tavrin {
 namespace {
@@ -36,8 +36,16 @@ TEST(IoUnit, FixedPortsReadAsTheMapSays) {
         Word port;
         Word expected;
     };
-    for (const Case& c : {Case{32769, 1}, {32772, 0}, {32774, 0}, {40000, 0}, {65536, 0},
-                          {65537, 0}, {70000, 0}, {-1, 0}, {INT_MIN, 0}, {INT_MAX, 0}}) {
+    for (const Case& c : {Case{32769, 1},
+                          {32772, 0},
+                          {32774, 0},
+                          {40000, 0},
+                          {65536, 0},
+                          {65537, 0},
+                          {70000, 0},
+                          {-1, 0},
+                          {INT_MIN, 0},
+                          {INT_MAX, 0}}) {
         EXPECT_EQ(ReadPort(controller, c.port), c.expected) << "port " << c.port;
     }
 }
@@ -63,9 +71,15 @@ TEST(IoUnit, InternalCellsKeepTheirValuesAcrossResetClearAndReprogramming) {
 
 TEST(IoUnit, IoptdSelectsFromTheVariableAndDoesNotFollowLaterChanges) {
     Controller controller(1024);
-    controller.SetIoCallbacks(nullptr, [](Controller&, Word port, Word) { return port == 65538 ? 222 : 0; });
+    controller.SetIoCallbacks(nullptr,
+                              [](Controller&, Word port, Word) { return port == 65538 ? 222 : 0; });
     // var at 6 holds 65538; IOPTD; change var; IN.
-    Load(controller, {{OP_IOPTD, 6}, {OP_LDAU, 3}, {OP_STAD, 6}, {OP_IN}, {OP_STOP}, {OP_STOP},
+    Load(controller, {{OP_IOPTD, 6},
+                      {OP_LDAU, 3},
+                      {OP_STAD, 6},
+                      {OP_IN},
+                      {OP_STOP},
+                      {OP_STOP},
                       {OP_VAR, 65538}});
     StepToEnd(controller);
     EXPECT_EQ(controller.State().akku.Get(), 222);
@@ -134,8 +148,8 @@ TEST(IoUnit, PortZeroAsksTheUserAndConvertsTheAnswer) {
         std::optional<std::string> answer;
         Word expected;
     };
-    const Case cases[] = {{"42", 42},      {"$FF", 255},  {"%101", 5},     {"-7", -7},
-                          {"  12xyz", 12}, {"abc", 0},    {"", 0},         {std::nullopt, 0},
+    const Case cases[] = {{"42", 42},      {"$FF", 255},      {"%101", 5}, {"-7", -7},
+                          {"  12xyz", 12}, {"abc", 0},        {"", 0},     {std::nullopt, 0},
                           {"\t+9", 9},     {"4294967295", -1}};
     for (const Case& c : cases) {
         Controller controller(1024);
@@ -153,7 +167,8 @@ TEST(IoUnit, PortZeroOutputShowsTheSignedValue) {
     controller.Io().SetConsole(&console);
     WritePort(controller, 0, -7);
     WritePort(controller, 0, INT_MIN);
-    EXPECT_EQ(console.Shown(), (std::vector<std::string>{"AKKU to Port 0: -7", "AKKU to Port 0: -2147483648"}));
+    EXPECT_EQ(console.Shown(),
+              (std::vector<std::string>{"AKKU to Port 0: -7", "AKKU to Port 0: -2147483648"}));
 }
 
 TEST(IoUnit, AfterResetInWithoutSelectionAsksTheUser) {

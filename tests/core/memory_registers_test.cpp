@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "program.h"
+#include "tests/support/program.h"
 
 namespace tavrin {
 namespace {
@@ -105,9 +105,19 @@ TEST(Controller, GetRegisterByName) {
         const char* name;
         Word expected;
     };
-    for (const Case& c : {Case{"akku", 42}, {"AkKu", 42}, {"result", 2}, {"RESULT", 2}, {"cp", 2},
-                          {"sp", 1023}, {"bp", 1023}, {"pc", 0}, {"wp", 0}, {"il", 0}, {" sp", 0},
-                          {"", 0}, {"akku ", 0}}) {
+    for (const Case& c : {Case{"akku", 42},
+                          {"AkKu", 42},
+                          {"result", 2},
+                          {"RESULT", 2},
+                          {"cp", 2},
+                          {"sp", 1023},
+                          {"bp", 1023},
+                          {"pc", 0},
+                          {"wp", 0},
+                          {"il", 0},
+                          {" sp", 0},
+                          {"", 0},
+                          {"akku ", 0}}) {
         EXPECT_EQ(controller.GetRegister(c.name), c.expected) << '"' << c.name << '"';
     }
 }

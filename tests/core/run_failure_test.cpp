@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/controller.h"
-#include "tests/thread_limit.h"
+#include "tests/support/thread_limit.h"
 
 namespace tavrin {
 namespace {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "program.h"
+#include "tests/support/program.h"
 
 namespace tavrin {
 namespace {

@@ -24,58 +24,9 @@ namespace tavrin {
 namespace {
 
 using test::FakeDialogs;
-using T = SourceToken;
+using T = WordClass;
 
 // --- Highlighting -----------------------------------------------------------
-
-struct LineCase {
-    const char* line;
-    std::vector<TokenSpan> spans;
-};
-
-TEST(SyntaxHighlighterTest, ClassifiesLikeTheAssembler) {
-    const std::vector<LineCase> cases = {
-        {"loop:", {{0, 5, T::Label}}},
-        {"stop:", {{0, 5, T::Label}}},  // a label may be spelled like a mnemonic
-        {"  LDAU 5 ; ADDU $FF # add",
-         {{2, 4, T::Mnemonic},
-          {7, 1, T::Number},
-          {11, 4, T::Mnemonic},
-          {16, 3, T::Number},
-          {20, 5, T::Comment}}},
-        {"\tout", {{1, 3, T::Mnemonic}}},
-        {"LDAU 5#3", {{0, 4, T::Mnemonic}, {5, 1, T::Number}, {6, 2, T::Comment}}},
-        {"count = -7", {{0, 5, T::Name}, {8, 2, T::Number}}},
-        {"x = abc", {{0, 1, T::Name}}},
-        {"CONST ten %1010", {{0, 5, T::Keyword}, {6, 3, T::Name}, {10, 5, T::Number}}},
-        {"const k ten", {{0, 5, T::Keyword}, {6, 1, T::Name}, {8, 3, T::Name}}},
-        {"jnz loop", {{0, 3, T::Mnemonic}, {4, 4, T::Label}}},
-        {"STAD total", {{0, 4, T::Mnemonic}, {5, 5, T::Name}}},
-        {"Ldau TEN", {{0, 4, T::Mnemonic}, {5, 3, T::Name}}},
-        {"loop:;RET", {{0, 5, T::Label}, {6, 3, T::Mnemonic}}},
-        // What the assembler rejects stays plain: an unknown first word, a
-        // label with an instruction behind it, a letter outside ASCII.
-        {"FOO 5 # x", {{6, 3, T::Comment}}},
-        {"loop: LDAU 5", {}},
-        {"LD\xC4U 5", {}},
-        {"# only a comment", {{0, 16, T::Comment}}},
-        {"   ", {}},
-    };
-    for (const LineCase& c : cases) {
-        EXPECT_EQ(ClassifySourceLine(QString::fromLatin1(c.line)), c.spans) << c.line;
-    }
-}
-
-TEST(SyntaxHighlighterTest, EveryMnemonicOfTheTableIsRecognised) {
-    for (const OpcodeInfo& info : kOpcodeTable) {
-        const QString line =
-            QString::fromLatin1(info.mnemonic.data(), static_cast<qsizetype>(info.mnemonic.size()))
-                .toLower();
-        const auto spans = ClassifySourceLine(line);
-        ASSERT_FALSE(spans.empty()) << line.toStdString();
-        EXPECT_EQ(spans.front(), (TokenSpan{0, static_cast<int>(line.size()), T::Mnemonic}));
-    }
-}
 
 // The formats land in the document's layout at the classified positions.
 TEST(SyntaxHighlighterTest, FormatsTheDocument) {

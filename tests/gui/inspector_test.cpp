@@ -12,7 +12,7 @@
 
 #include "app/application.h"
 #include "gui_test_support.h"
-#include "parser/listing.h"
+#include "isa/disassembly.h"
 
 namespace tavrin {
 namespace {
@@ -306,14 +306,18 @@ TEST_F(InspectorTest, KeysStepAndStepBack) {
     EXPECT_EQ(Machine().State().akku.Get(), -2);
 }
 
-TEST_F(InspectorTest, SourceEditorButtonAsksTheMainWindowForTheEditor) {
-    QSignalSpy requested(&app->Window(), &MainWindow::editorRequested);
+TEST_F(InspectorTest, SourceEditorButtonAndCtrlEOpenTheEditor) {
+    QSignalSpy requested(&Inspector(), &InspectorWindow::editorRequested);
     Button(Inspector(), QStringLiteral("Source editor")).click();
     EXPECT_EQ(requested.count(), 1);
+    ASSERT_NE(app->Editor(), nullptr);
+    EXPECT_TRUE(app->Editor()->isVisible());
+    app->Editor()->hide();
     Inspector().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Inspector()));
     QTest::keyClick(&Inspector(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(requested.count(), 2);
+    EXPECT_TRUE(app->Editor()->isVisible());
 }
 
 TEST_F(InspectorTest, ShutdownHidesItAndAnotherRequestDoesNotReopenIt) {

@@ -12,7 +12,7 @@
 #include "app/application.h"
 #include "app/source_file.h"
 #include "gui_test_support.h"
-#include "tests/thread_limit.h"
+#include "tests/support/thread_limit.h"
 
 namespace tavrin {
 namespace {
@@ -188,7 +188,7 @@ TEST_F(MainWindowTest, LoadShowsTheFileDialogAndKeepsTheFieldOnCancel) {
     EXPECT_EQ(dialog.text, first);
     EXPECT_TRUE(dialog.extra.startsWith("*.TXT, *.ASM ("));
     EXPECT_EQ(Field(), first);
-    EXPECT_TRUE(Window().SourceFileName().isEmpty());
+    EXPECT_EQ(Window().SourceFileName(), first);  // still what "Programm" reads
 
     const QString second = WriteFile(dir, "b.txt", "STOP\n");
     Choose(second);

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "assemble.h"
 #include "isa/opcodes.h"
+#include "tests/support/assemble.h"
 
 namespace tavrin {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "assemble.h"
 #include "isa/opcodes.h"
 #include "parser/symbol_table.h"
+#include "tests/support/assemble.h"
 
 namespace tavrin {
 namespace {

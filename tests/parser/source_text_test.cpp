@@ -13,8 +13,7 @@ using Cut = std::vector<std::pair<Word, std::string>>;
 
 Cut CutOf(std::string_view source) {
     Cut out;
-    for (const Statement& s : CutStatements(NormaliseSource(source)))
-        out.emplace_back(s.line, s.text);
+    for (const Statement& s : CutStatements(source)) out.emplace_back(s.line, s.text);
     return out;
 }
 

@@ -29,12 +29,14 @@ const buttons = {
 };
 
 const worker = new Worker(new URL("./worker.js", import.meta.url), { type: "module" });
-const send = (message: ToWorker) => worker.postMessage(message);
+const send = (message: ToWorker, transfer: Transferable[] = []) =>
+  worker.postMessage(message, transfer);
 
 // What the file field names: a file the user chose or dropped, or an example.
 // Read again at every "Programm", as the desktop reads the file again.
 interface Source {
   name: string;
+  size?: number; // when known before reading
   read(): Promise<ArrayBuffer>;
 }
 let source: Source | null = null;
@@ -45,7 +47,7 @@ function setSource(next: Source): void {
 }
 
 function fromFile(file: File): Source {
-  return { name: file.name, read: () => file.arrayBuffer() };
+  return { name: file.name, size: file.size, read: () => file.arrayBuffer() };
 }
 
 // The file part of a name: after the last "\" or "/", without quotes around it.
@@ -55,6 +57,7 @@ function filePart(name: string): string {
 }
 
 let ready = false;
+let maxSourceBytes = Infinity;
 let running = false;
 let programming = false;
 
@@ -89,7 +92,8 @@ function frame(): void {
   requestAnimationFrame(frame);
 }
 
-let programmedReply: ((reply: { ok: boolean; report: string }) => void) | null = null;
+type ProgrammedReply = { ok: boolean; tooLarge: boolean; report: string };
+let programmedReply: ((reply: ProgrammedReply) => void) | null = null;
 
 worker.onmessage = (event: MessageEvent<FromWorker>) => {
   const data = event.data;
@@ -101,6 +105,7 @@ worker.onmessage = (event: MessageEvent<FromWorker>) => {
         client.insertBefore(panel.element, byId("programmer"));
       });
       ready = true;
+      maxSourceBytes = data.maxSourceBytes;
       applyButtonStates();
       requestAnimationFrame(frame);
       performance.mark("tavrin-interactive");
@@ -148,23 +153,33 @@ async function programm(): Promise<void> {
     await message("Error", "Please load a source file first", "error");
     return;
   }
-  let bytes: ArrayBuffer;
-  try {
-    bytes = await source.read();
-  } catch {
+  // A file that cannot be read, or one far beyond any program, as the
+  // desktop: nothing changes.
+  let bytes: ArrayBuffer | null = null;
+  if ((source.size ?? 0) <= maxSourceBytes) {
+    try {
+      bytes = await source.read();
+    } catch {
+      bytes = null;
+    }
+  }
+  if (bytes === null || bytes.byteLength > maxSourceBytes) {
     await message("Error", "Can't open file!", "error");
     return;
   }
   programming = true;
   applyButtonStates();
-  const reply = await new Promise<{ ok: boolean; report: string }>((resolve) => {
+  const sourceBytes = bytes;
+  const reply = await new Promise<ProgrammedReply>((resolve) => {
     programmedReply = resolve;
-    send({ type: "programm", source: bytes });
+    send({ type: "programm", source: sourceBytes }, [sourceBytes]);
   });
   programmedReply = null;
   programming = false;
   applyButtonStates();
-  if (reply.ok) {
+  if (reply.tooLarge) {
+    await message("Error", "Can't open file!", "error");
+  } else if (reply.ok) {
     programmed.textContent = PROGRAMMED + filePart(name);
     await message("Ok", "Source loaded and \u00b5C programmed ;)", "information");
   } else {

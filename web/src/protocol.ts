@@ -54,8 +54,8 @@ export type ToWorker =
   | { type: "closed" };
 
 export type FromWorker =
-  | { type: "ready"; layout: PanelLayout }
-  | { type: "programmed"; ok: boolean; report: string }
+  | { type: "ready"; layout: PanelLayout; maxSourceBytes: number }
+  | { type: "programmed"; ok: boolean; tooLarge: boolean; report: string }
   | { type: "state"; panels: (PanelView | null)[]; ack: number; steps: number }
   | { type: "halted"; halt: Halt; report: string }
   | { type: "ask"; title: string; message: string; initial: string }

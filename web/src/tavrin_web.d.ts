@@ -10,6 +10,7 @@ export interface TavrinModule {
   _malloc(size: number): number;
   _free(pointer: number): void;
   _tavrin_layout(): number;
+  _tavrin_max_source_bytes(): number;
   _tavrin_programm(source: number, length: number): number;
   _tavrin_report(): number;
   _tavrin_reset(): void;

@@ -162,7 +162,12 @@ self.onmessage = (event: MessageEvent<ToWorker>) => {
       const ok = withBytes(new Uint8Array(message.source), (pointer) =>
         core._tavrin_programm(pointer, message.source.byteLength),
       );
-      post({ type: "programmed", ok: ok !== 0, report: ok ? "" : latin1At(core._tavrin_report()) });
+      post({
+        type: "programmed",
+        ok: ok === 1,
+        tooLarge: ok < 0,
+        report: ok === 0 ? latin1At(core._tavrin_report()) : "",
+      });
       return;
     }
     case "clear":
@@ -209,5 +214,5 @@ self.onmessage = (event: MessageEvent<ToWorker>) => {
 };
 
 const layout = JSON.parse(core.UTF8ToString(core._tavrin_layout())) as PanelLayout;
-post({ type: "ready", layout });
+post({ type: "ready", layout, maxSourceBytes: core._tavrin_max_source_bytes() });
 publish(true);

@@ -3,7 +3,7 @@
 // button states, Stop during a flood of OUTs, port 0's dialogs, the parser's
 // and the machine's error messages, and view changes while a program runs.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, truncateSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import {
@@ -299,6 +299,18 @@ describe("the browser edition", () => {
           assert.equal(await page.$eval("#programmed", (l) => l.textContent), "Programmed: ");
         }));
     }
+
+    test("a file beyond the size limit cannot be opened, and nothing changes", () =>
+      withPage(async (page) => {
+        await chooseExample(page, "counter.asm");
+        await programm(page);
+        const big = writeSource("big.asm", "");
+        truncateSync(big, 16 * 1024 * 1024 + 1);
+        await loadFile(page, big);
+        await click(page, "Programm");
+        assert.equal(await answerDialog(page, "Error"), "Can't open file!");
+        assert.equal(await page.$eval("#programmed", (l) => l.textContent), "Programmed: counter.asm");
+      }));
 
     test("a machine fault ends the run with its report", () =>
       withPage(async (page) => {

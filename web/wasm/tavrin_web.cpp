@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "core/controller.h"
-#include "parser/parser.h"
+#include "core/session.h"
+#include "core/source_file.h"
 #include "ports/panel_geometry.h"
 #include "ports/port_model.h"
 
@@ -38,7 +38,6 @@ namespace {
 
 using namespace tavrin;
 
-constexpr Word kMemoryRecords = 1024;
 constexpr Word kPortA = 65537;
 constexpr int kPanels = 4;
 
@@ -60,6 +59,7 @@ class PageConsole final : public UserConsole {
 
 struct Board {
     Board() {
+        Controller& controller = session.Machine();
         controller.SetIoCallbacks(
             [this](Controller&, Word port, Word value) {
                 if (PortModel* panel = PanelFor(port)) panel->SetValue(value);
@@ -77,7 +77,7 @@ struct Board {
         return index < kPanels ? &panels[index] : nullptr;
     }
 
-    Controller controller{kMemoryRecords};
+    Session session;
     std::array<PortModel, kPanels> panels;
     PageConsole console;
     bool stopRequested = false;
@@ -148,7 +148,7 @@ std::string LayoutJson() {
 
 // Runs at most maxSteps instructions on this thread.
 std::optional<HaltReason> RunSlice(Board& board, std::uint64_t maxSteps) {
-    Controller& controller = board.controller;
+    Controller& controller = board.session.Machine();
     for (std::uint64_t n = 0; n < maxSteps; ++n) {
         if (controller.Step() == 0) {
             return controller.GetFault() ? HaltReason::Fault : HaltReason::Stop;
@@ -168,27 +168,26 @@ EMSCRIPTEN_KEEPALIVE const char* tavrin_layout() {
     return layout.c_str();
 }
 
+// The largest source file "Programm" reads.
+EMSCRIPTEN_KEEPALIVE double tavrin_max_source_bytes() { return kMaxSourceBytes; }
+
 // Programm: 1 when the source was assembled, 0 after an error, whose report
-// tavrin_report() then returns.
+// tavrin_report() then returns, -1 for a source beyond the size limit.
 EMSCRIPTEN_KEEPALIVE int tavrin_programm(const char* source, int length) {
     Board& board = TheBoard();
-    board.controller.Reset();
-    board.controller.Clear();
-    Parser parser;
-    const std::string_view text(source, static_cast<std::size_t>(length > 0 ? length : 0));
-    if (parser.Parse(board.controller, text) != 0) return 1;
-    board.report = ParserErrorReport(parser.GetErrorLine(), parser.GetErrorText());
+    const std::size_t size = static_cast<std::size_t>(length > 0 ? length : 0);
+    if (size > kMaxSourceBytes) return -1;
+    const ProgramResult result = board.session.Programm(std::string_view(source, size));
+    if (result.Ok()) return 1;
+    board.report = result.ErrorReport();
     return 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tavrin_report() { return TheBoard().report.c_str(); }
 
-EMSCRIPTEN_KEEPALIVE void tavrin_reset() { TheBoard().controller.Reset(); }
+EMSCRIPTEN_KEEPALIVE void tavrin_reset() { TheBoard().session.Reset(); }
 
-EMSCRIPTEN_KEEPALIVE void tavrin_clear() {
-    TheBoard().controller.Reset();
-    TheBoard().controller.Clear();
-}
+EMSCRIPTEN_KEEPALIVE void tavrin_clear() { TheBoard().session.Clear(); }
 
 EMSCRIPTEN_KEEPALIVE void tavrin_begin_run() { TheBoard().stopRequested = false; }
 
@@ -207,12 +206,12 @@ EMSCRIPTEN_KEEPALIVE int tavrin_run_slice(double maxSteps) {
 
 EMSCRIPTEN_KEEPALIVE void tavrin_stop() {
     TheBoard().stopRequested = true;
-    TheBoard().controller.Stop();
+    TheBoard().session.Stop();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tavrin_fault_report() {
     Board& board = TheBoard();
-    board.report = FaultReport(board.controller.GetFault());
+    board.report = FaultReport(board.session.Machine().GetFault());
     return board.report.c_str();
 }
 

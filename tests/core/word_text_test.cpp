@@ -1,10 +1,8 @@
-#include "parser/number_value.h"
+#include "core/word_text.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
-
-#include "parser/operands.h"
 
 namespace tavrin {
 namespace {
@@ -50,17 +48,6 @@ struct TextRule {
     bool valid;
 };
 
-class Names : public ::testing::TestWithParam<TextRule> {};
-TEST_P(Names, FollowTheNameRule) {
-    EXPECT_EQ(IsName(GetParam().text), GetParam().valid) << GetParam().text;
-}
-INSTANTIATE_TEST_SUITE_P(Texts, Names,
-                         ::testing::Values(TextRule{"a", true}, TextRule{"_", true},
-                                           TextRule{"_a9_Z", true}, TextRule{"", false},
-                                           TextRule{"9a", false}, TextRule{"a-b", false},
-                                           TextRule{"a b", false}, TextRule{"caf\xE9", false},
-                                           TextRule{"\xC4\xB1", false}, TextRule{"a$", false}));
-
 class NumberTexts : public ::testing::TestWithParam<TextRule> {};
 TEST_P(NumberTexts, FollowTheImmediateForms) {
     EXPECT_EQ(IsNumberText(GetParam().text), GetParam().valid) << GetParam().text;
@@ -74,15 +61,25 @@ INSTANTIATE_TEST_SUITE_P(Texts, NumberTexts,
                                            TextRule{"$g", false}, TextRule{"12ab", false},
                                            TextRule{"1 2", false}, TextRule{"$$", false}));
 
-TEST(Mnemonics, EveryTableEntryIsFoundAndNothingElse) {
-    for (const OpcodeInfo& info : kOpcodeTable) {
-        ASSERT_EQ(LookUpMnemonic(info.mnemonic), &info) << info.mnemonic;
-    }
-    EXPECT_EQ(LookUpMnemonic("ldau"), nullptr);
-    EXPECT_EQ(LookUpMnemonic("CONST"), nullptr);
-    EXPECT_EQ(LookUpMnemonic("LDAU5"), nullptr);
-    EXPECT_EQ(LookUpMnemonic(""), nullptr);
+struct SyntaxRule {
+    const char* text;
+    bool signedNumber;   // kSignedNumber
+    bool decimalNumber;  // kDecimalNumber
+};
+class NumberSyntaxes : public ::testing::TestWithParam<SyntaxRule> {};
+TEST_P(NumberSyntaxes, SignAndPrefixesAsTheSyntaxSays) {
+    EXPECT_EQ(IsNumberText(GetParam().text, kSignedNumber), GetParam().signedNumber)
+        << GetParam().text;
+    EXPECT_EQ(IsNumberText(GetParam().text, kDecimalNumber), GetParam().decimalNumber)
+        << GetParam().text;
 }
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NumberSyntaxes,
+    ::testing::Values(SyntaxRule{"-1", true, true}, SyntaxRule{"+12", true, true},
+                      SyntaxRule{"-$ff", true, false}, SyntaxRule{"%10", true, false},
+                      SyntaxRule{"-", false, false}, SyntaxRule{"", false, false},
+                      SyntaxRule{"--1", false, false}, SyntaxRule{"1-", false, false},
+                      SyntaxRule{"$", true, false}));
 
 }  // namespace
 }  // namespace tavrin

@@ -1,12 +1,11 @@
-// Text forms of instruction records for the runner's listing and trace and for
-// any inspector: generated from kOpcodeTable.
+// Text forms of instruction records for the runner's listing and the
+// inspector: generated from kOpcodeTable.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "core/controller.h"
 #include "core/memory.h"
 
 namespace tavrin {
@@ -20,9 +19,5 @@ std::string DisassemblyText(const Instruction& record);
 // One listing line: address, opcode, mnemonic and operand in aligned columns,
 // e.g. "   2   7  LDAD  1023".
 std::string ListingLine(Word address, const Instruction& record);
-
-// One trace line: step, cp, mnemonic, operand and the registers after it,
-// e.g. "1 cp=0 LDAU 5 akku=5 result=0 sp=1023".
-std::string TraceLine(const TraceEvent& event);
 
 }  // namespace tavrin

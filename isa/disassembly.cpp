@@ -1,4 +1,4 @@
-#include "parser/listing.h"
+#include "isa/disassembly.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -30,18 +30,6 @@ std::string ListingLine(Word address, const Instruction& record) {
                   static_cast<unsigned>(record.opcode),
                   static_cast<int>(MnemonicOf(record.opcode).size()),
                   MnemonicOf(record.opcode).data(), record.Operand());
-    return buffer;
-}
-
-std::string TraceLine(const TraceEvent& event) {
-    char buffer[160];
-    const std::string_view mnemonic = MnemonicOf(event.opcode);
-    std::snprintf(buffer, sizeof buffer,
-                  "%" PRIu64 " cp=%" PRId32 " %.*s %" PRId32 " akku=%" PRId32 " result=%" PRId32
-                  " sp=%" PRId32,
-                  event.step, event.cp, static_cast<int>(mnemonic.size()), mnemonic.data(),
-                  event.operand, event.after.akku.Get(), event.after.result.Get(),
-                  event.after.sp.Get());
     return buffer;
 }
 

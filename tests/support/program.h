@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/controller.h"
+#include "tests/support/printers.h"
 
 namespace tavrin::test {
 
@@ -28,14 +29,10 @@ inline int StepToEnd(Controller& controller, int limit = 100000) {
     return steps;
 }
 
-struct Registers {
-    Word akku, result, cp, sp, bp, wp, il;
-    bool operator==(const Registers&) const = default;
-};
+using Registers = RegisterValues;
 
 inline Registers Snapshot(const Controller& controller) {
-    const MachineState& s = controller.State();
-    return {s.akku.Get(), s.result.Get(), s.cp.Get(), s.sp.Get(), s.bp.Get(), s.wp.Get(), s.il.Get()};
+    return controller.State().Registers();
 }
 
 }  // namespace tavrin::test

@@ -1,5 +1,5 @@
-// Assembles a source into a fresh 1024-record controller the way the window
-// does (Reset, Clear, Parse) and captures what landed in memory.
+// Assembles a source into a fresh session's controller, as "Programm" does,
+// and captures what landed in memory.
 #pragma once
 
 #include <ostream>
@@ -7,8 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/controller.h"
-#include "parser/parser.h"
+#include "core/session.h"
 
 namespace tavrin::test {
 
@@ -31,15 +30,13 @@ struct Assembly {
 };
 
 inline Assembly Assemble(std::string_view source, Word memorySize = 1024) {
-    Controller controller(memorySize);
-    controller.Reset();
-    controller.Clear();
-    Parser parser;
+    Session session(memorySize);
+    const ProgramResult program = session.Programm(source);
     Assembly result;
-    result.ok = parser.Parse(controller, source);
-    result.errorLine = parser.GetErrorLine();
-    result.errorText = parser.GetErrorText();
-    const MachineState& state = controller.State();
+    result.ok = program.Ok() ? 1 : 0;
+    result.errorLine = program.errorLine;
+    result.errorText = program.errorText;
+    const MachineState& state = session.Machine().State();
     result.wp = state.wp.Get();
     for (Word a = 0; a < state.memory.RecordCount(); ++a) {
         const Instruction& record = *state.memory.RecordAt(a);

@@ -12,14 +12,15 @@
 namespace tavrin::test {
 
 class ScriptedConsole final : public UserConsole {
-public:
+  public:
     explicit ScriptedConsole(std::deque<std::optional<std::string>> answers = {})
         : answers_(std::move(answers)) {}
 
     std::optional<std::string> AskNumber(std::string_view title, std::string_view message,
                                          std::string_view defaultText) override {
         std::lock_guard lock(mutex_);
-        asked_.push_back(std::string(title) + "|" + std::string(message) + "|" + std::string(defaultText));
+        asked_.push_back(std::string(title) + "|" + std::string(message) + "|" +
+                         std::string(defaultText));
         if (answers_.empty()) return std::nullopt;
         auto answer = answers_.front();
         answers_.pop_front();
@@ -38,7 +39,7 @@ public:
         return shown_;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::deque<std::optional<std::string>> answers_;
     std::vector<std::string> asked_;

@@ -1,4 +1,4 @@
-#include "parser/listing.h"
+#include "isa/disassembly.h"
 
 #include <gtest/gtest.h>
 
@@ -39,15 +39,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{OP_VAR, -2147483647 - 1, "VAR -2147483648",
                                "  12    1  VAR   -2147483648"},
                       TextCase{200, 3, "??? 3", "  12  200  ???             3"}));
-
-TEST(Trace, OneLineWithRegistersAfterTheInstruction) {
-    MachineState state(1024);
-    state.akku.Set(5);
-    state.result.Set(-1);
-    state.sp.Set(1022);
-    const TraceEvent event{7, 3, OP_LDAU, 5, state};
-    EXPECT_EQ(TraceLine(event), "7 cp=3 LDAU 5 akku=5 result=-1 sp=1022");
-}
 
 }  // namespace
 }  // namespace tavrin

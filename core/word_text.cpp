@@ -1,6 +1,9 @@
-#include "parser/number_value.h"
+#include "core/word_text.h"
 
+#include <algorithm>
 #include <cstdint>
+
+#include "core/ascii.h"
 
 namespace tavrin {
 
@@ -17,6 +20,18 @@ int DigitValue(unsigned char c, int base) {
     return value < base ? value : -1;
 }
 }  // namespace
+
+bool IsNumberText(std::string_view text, NumberSyntax syntax) {
+    if (syntax.sign && !text.empty() && (text.front() == '-' || text.front() == '+'))
+        text.remove_prefix(1);
+    if (text.empty()) return false;
+    const std::string_view rest = text.substr(1);
+    if (syntax.prefixes && text.front() == '%')
+        return std::all_of(rest.begin(), rest.end(), [](char c) { return c == '0' || c == '1'; });
+    if (syntax.prefixes && text.front() == '$')
+        return std::all_of(rest.begin(), rest.end(), [](char c) { return IsAsciiHexDigit(c); });
+    return std::all_of(text.begin(), text.end(), [](char c) { return IsAsciiDigit(c); });
+}
 
 Word NumberValue(std::string_view text) {
     std::size_t i = 0;

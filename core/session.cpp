@@ -1,0 +1,65 @@
+#include "core/session.h"
+
+#include "core/source_file.h"
+
+namespace tavrin {
+
+Session::Session(Word memoryRecords) : controller_(memoryRecords) {}
+
+ProgramResult Session::ProgrammFile() {
+    ProgramResult result;
+    if (sourcePath_.empty()) return result;  // NoFile
+    SourceRead read = ReadSourceFile(sourcePath_);
+    if (!read.bytes) {
+        result.outcome = ProgramResult::Outcome::CannotRead;
+        result.readError = std::move(read.error);
+        return result;
+    }
+    return Programm(*read.bytes);
+}
+
+ProgramResult Session::Programm(std::string_view source) {
+    ProgramResult result;
+    Parser parser;
+    controller_.Wait();
+    controller_.Reset();
+    controller_.Clear();
+    if (parser.Parse(controller_, source) != 0) {
+        recordSources_ = parser.RecordSources();
+        result.outcome = ProgramResult::Outcome::Programmed;
+    } else {
+        recordSources_.clear();
+        result.outcome = ProgramResult::Outcome::ParserError;
+        result.errorLine = parser.GetErrorLine();
+        result.errorText = parser.GetErrorText();
+    }
+    return result;
+}
+
+void Session::Clear() {
+    controller_.Wait();
+    controller_.Reset();
+    controller_.Clear();
+    recordSources_.clear();
+}
+
+void Session::Reset() {
+    controller_.Wait();
+    controller_.Reset();
+}
+
+Word Session::Run() {
+    return controller_.Run();
+}
+
+HaltReason Session::RunHere() {
+    controller_.RunHere();
+    return controller_.LastHalt();
+}
+
+std::optional<std::string> Session::FaultReport() const {
+    if (controller_.LastHalt() != HaltReason::Fault) return std::nullopt;
+    return tavrin::FaultReport(controller_.GetFault());
+}
+
+}  // namespace tavrin
