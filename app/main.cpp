@@ -1,12 +1,25 @@
 // tavrin: the desktop application. Usage: tavrin [FILE]
-#include <QApplication>
+#include <cstdio>
+#include <exception>
 
 #include "app/application.h"
+#include "app/guarded_application.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    tavrin::QtDialogs dialogs;
-    tavrin::Application tavrin(dialogs, QApplication::arguments());
-    tavrin.Show();
-    return QApplication::exec();
+    try {
+        tavrin::GuardedApplication app(argc, argv);
+        tavrin::QtDialogs dialogs;
+        tavrin::Application tavrin(dialogs, QApplication::arguments());
+        app.SetReporter([&](const QString& what) {
+            dialogs.Message(&tavrin.Window(), tavrin::MessageIcon::Error, QStringLiteral("Error"),
+                            QStringLiteral("Internal error: ") + what);
+        });
+        tavrin.Show();
+        return QApplication::exec();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tavrin: internal error: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "tavrin: internal error: unknown exception\n");
+    }
+    return 1;
 }

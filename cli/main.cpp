@@ -1,6 +1,7 @@
 // tavrin-run: assembles a source file like the window's "Programm" and runs it
 // headless on the calling thread, for batch checks and tests.
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,9 +89,7 @@ int Run(const cli::Options& options) {
     return exitCode;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     const cli::ParsedOptions parsed = cli::ParseOptions(args);
     if (!parsed.options) {
@@ -110,4 +109,20 @@ int main(int argc, char** argv) {
     const int code = Run(options);
     std::fflush(stdout);
     return code;
+}
+
+}  // namespace
+
+// The last handler: whatever escaped is reported as what it is, with the
+// usage error's status, instead of an abort.
+int main(int argc, char** argv) {
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& error) {
+        PrintLine(stderr, std::string("tavrin-run: internal error: ") + error.what());
+    } catch (...) {
+        PrintLine(stderr, "tavrin-run: internal error: unknown exception");
+    }
+    std::fflush(stdout);
+    return kUsage;
 }

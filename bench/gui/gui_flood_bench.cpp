@@ -38,10 +38,7 @@ int main(int argc, char** argv) {
 
     for (int mode = 0; mode < tavrin::kPortModeCount; ++mode) {
         app.Window().Panel(0).View()->ModeSelector().setCurrentIndex(mode);
-        tavrin::Parser parser;
-        controller.Reset();
-        controller.Clear();
-        if (parser.Parse(controller, kFlood) == 0) return 2;
+        if (!app.Model().GetSession().Programm(kFlood).Ok()) return 2;
 
         int ticks = 0;
         QTimer tick;

@@ -8,12 +8,13 @@
 #include <string_view>
 
 #include "core/controller.h"
-#include "parser/parser.h"
+#include "core/session.h"
 
 namespace {
 
 using tavrin::Controller;
-using tavrin::Parser;
+using tavrin::ProgramResult;
+using tavrin::Session;
 
 constexpr int kRecords = 1024;
 constexpr int kVariables = 20;
@@ -67,13 +68,12 @@ std::string CommentsAndLabels(std::size_t bytes) {
 }
 
 void Assemble(benchmark::State& state, const std::string& source, int expectedRecords) {
-    Controller controller(kRecords);
+    Session session(kRecords);
+    const Controller& controller = session.Machine();
     for (auto _ : state) {
-        controller.Reset();
-        controller.Clear();
-        Parser parser;
-        if (parser.Parse(controller, source) != 1) {
-            state.SkipWithError(parser.GetErrorText().c_str());
+        const ProgramResult result = session.Programm(source);
+        if (!result.Ok()) {
+            state.SkipWithError(result.errorText.c_str());
             break;
         }
         if (controller.State().wp.Get() != expectedRecords) {

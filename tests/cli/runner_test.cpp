@@ -1,5 +1,6 @@
 // tavrin-run as a user sees it: exit codes, stdout and stderr lines, JSON.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/thread_limit.h"
 
 namespace {
 
@@ -266,6 +269,84 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ListingWithJson", {"--listing", "--json", "{src}"}, "tavrin-run: --listing"},
         UsageCase{"MissingFile", {"/nonexistent/prog.asm"}, "tavrin-run: cannot read"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A source that cannot be read ends at once with its reason: nothing is read
+// from a device or a FIFO, nothing past the cap of a large file.
+struct UnreadableCase {
+    const char* name;
+    std::string (*make)(const fs::path& dir);  // the path to name
+    const char* reason;
+};
+
+class Unreadable : public Runner, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(Unreadable, SaysWhyAndExitsOne) {
+    const std::string path = GetParam().make(dir_);
+    const Outcome outcome = Run("", {path});
+    EXPECT_EQ(outcome.exit, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "tavrin-run: cannot read '" + path + "': " + GetParam().reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, Unreadable,
+    ::testing::Values(
+        UnreadableCase{"Folder", [](const fs::path& d) { return d.string(); }, "is a folder"},
+        UnreadableCase{"Missing", [](const fs::path& d) { return (d / "none.asm").string(); },
+                       "No such file or directory"},
+        UnreadableCase{"Fifo",
+                       [](const fs::path& d) {
+                           const std::string path = (d / "pipe").string();
+                           mkfifo(path.c_str(), 0600);
+                           return path;
+                       },
+                       "not a regular file"},
+        // Endless: only CTest's timeout bounds this one if the reader ever reads it.
+        UnreadableCase{"DevZero", [](const fs::path&) { return std::string("/dev/zero"); },
+                       "not a regular file"},
+        UnreadableCase{"OverTheCap",
+                       [](const fs::path& d) {
+                           const fs::path path = d / "big.asm";
+                           WriteAll(path, std::string(16 * 1024 * 1024 + 1, ' '));
+                           return path.string();
+                       },
+                       "larger than 16 MiB"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Root reads every file, so as root the runner is started as nobody.
+TEST_F(Runner, AnUnreadableFileGivesTheSystemsReason) {
+    std::string as;
+    if (geteuid() == 0) {
+        if (std::system("command -v setpriv > /dev/null") != 0) GTEST_SKIP() << "no setpriv";
+        as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        fs::permissions(dir_,
+                        fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    }
+    const fs::path path = dir_ / "secret.asm";
+    WriteAll(path, "STOP\n");
+    fs::permissions(path, fs::perms::none);
+    const std::string command = as + "'" + std::string(TAVRIN_RUNNER) + "' '" + path.string() +
+                                "' 2> '" + (dir_ / "err.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadAll(dir_ / "err.txt"),
+              "tavrin-run: cannot read '" + path.string() + "': Permission denied\n");
+}
+
+// Whatever escapes the run is reported, not an abort: here the memory for a
+// file at the cap is not there.
+TEST_F(Runner, AnExceptionEndsWithAnInternalErrorAndExitOne) {
+    if (tavrin::test::kSanitized) GTEST_SKIP() << "sanitizer runtimes need a large address space";
+    const fs::path path = dir_ / "large.asm";
+    WriteAll(path, std::string(16 * 1024 * 1024, ' '));
+    const std::string command = "ulimit -v 20000; '" + std::string(TAVRIN_RUNNER) + "' '" +
+                                path.string() + "' 2> '" + (dir_ / "err.txt").string() + "'";
+    const int status = std::system(("bash -c \"" + command + "\"").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadAll(dir_ / "err.txt"), "tavrin-run: internal error: std::bad_alloc\n");
+}
 
 TEST_F(Runner, HelpAndVersion) {
     const Outcome help = Run("", {"--help"});

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "core/ascii.h"
 #include "tests/support/program.h"
 
 namespace tavrin {
@@ -120,6 +121,26 @@ TEST(Controller, GetRegisterByName) {
                           {"akku ", 0}}) {
         EXPECT_EQ(controller.GetRegister(c.name), c.expected) << '"' << c.name << '"';
     }
+}
+
+// The table, the machine state's fields and the copies agree register by
+// register: each gets its own distinct value through each path.
+TEST(RegisterTable, EachEntryIsItsOwnRegister) {
+    MachineState state(16);
+    RegisterValues values;
+    Word next = 100;
+    for (const RegisterInfo& info : kRegisterTable) values.Set(info.id, next++);
+    state.SetRegisters(values);
+    next = 100;
+    for (const RegisterInfo& info : kRegisterTable) {
+        EXPECT_EQ(state.RegisterOf(info.id).Get(), next) << info.name;
+        EXPECT_EQ(FindRegister(AsciiUpper(info.name)), &info);
+        ++next;
+    }
+    EXPECT_EQ(state.Registers(), values);
+    EXPECT_EQ(state.akku.Get(), 100);  // the machine's order: akku first, il last
+    EXPECT_EQ(state.il.Get(), 106);
+    EXPECT_EQ(FindRegister("pc"), nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // GoogleTest with a QApplication on Qt's offscreen platform.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "app/guarded_application.h"
 
 // Read by ThreadSanitizer only. Qt's raster engine splits long fills (a
 // table's grid) over its own thread pool; Qt is not instrumented, so handing a
@@ -14,7 +14,8 @@ extern "C" const char* __tsan_default_suppressions() {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The application class of the desktop, so that its last handler is tested too.
+    tavrin::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

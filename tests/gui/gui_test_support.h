@@ -17,7 +17,7 @@
 
 #include "app/dialogs.h"
 #include "core/controller.h"
-#include "parser/parser.h"
+#include "core/session.h"
 #include "tests/gui/qt_printers.h"
 
 namespace tavrin::test {
@@ -40,11 +40,10 @@ inline void Pump(int ms) {
     while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-inline void Assemble(Controller& controller, std::string_view source) {
-    Parser parser;
-    controller.Reset();
-    controller.Clear();
-    ASSERT_EQ(parser.Parse(controller, source), 1) << parser.GetErrorText();
+// Programs the session as "Programm" does, without a file or a message box.
+inline void Assemble(Session& session, std::string_view source) {
+    const ProgramResult result = session.Programm(source);
+    ASSERT_TRUE(result.Ok()) << result.ErrorReport();
 }
 
 // Records every dialog and answers from scripts. An input dialog can be held

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "app/application.h"
+#include "app/guarded_application.h"
 #include "app/source_file.h"
 #include "gui_test_support.h"
 #include "tests/support/thread_limit.h"
@@ -338,6 +339,40 @@ TEST(BoardPictureTest, DecodedWithAlphaAtItsSize) {
     EXPECT_TRUE(board.hasAlphaChannel());
     EXPECT_EQ(board.pixelColor(0, 0).alpha(), 0);           // transparent corner
     EXPECT_EQ(board.pixelColor(56, 150), QColor(0, 0, 0));  // the black body
+}
+
+// An exception from an event handler is reported and the application goes
+// on delivering events.
+class Throwing final : public QObject {
+  public:
+    int delivered = 0;
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) return QObject::event(event);
+        if (++delivered == 1) throw std::runtime_error("boom");
+        return true;
+    }
+};
+
+TEST(LastHandler, ReportsAnEscapedExceptionAndKeepsDelivering) {
+    auto& app = static_cast<GuardedApplication&>(*QCoreApplication::instance());
+    QStringList reports;
+    app.SetReporter([&](const QString& what) { reports << what; });
+    Throwing target;
+    QEvent first(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&target, &first));
+    QEvent second(QEvent::User);
+    EXPECT_TRUE(QCoreApplication::sendEvent(&target, &second));
+    app.SetReporter({});
+    EXPECT_EQ(reports, QStringList{QStringLiteral("boom")});
+    EXPECT_EQ(target.delivered, 2);
+}
+
+TEST(LastHandler, AnythingThrownIsReported) {
+    QString seen;
+    EXPECT_FALSE(DeliverGuarded([]() -> bool { throw 42; }, [&](const QString& w) { seen = w; }));
+    EXPECT_EQ(seen, QStringLiteral("unknown exception"));
+    EXPECT_TRUE(DeliverGuarded([] { return true; }, [&](const QString&) { seen.clear(); }));
+    EXPECT_EQ(seen, QStringLiteral("unknown exception"));  // no report without an exception
 }
 
 }  // namespace

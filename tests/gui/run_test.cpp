@@ -27,7 +27,7 @@ class RunTest : public ::testing::Test {
     Controller& Ctl() { return app.GetController(); }
     MainWindow& Window() { return app.Window(); }
     bool Enabled(WidgetId id) { return Window().WidgetById(id)->isEnabled(); }
-    void Load(std::string_view source) { test::Assemble(Ctl(), source); }
+    void Load(std::string_view source) { test::Assemble(app.Model().GetSession(), source); }
     void Run() { Window().OnWidgetEvent(ids::kRun); }
     ::testing::AssertionResult WaitIdle(int ms = 5000) {
         if (WaitUntil([&] { return Ctl().IsRunning() == 0 && Enabled(ids::kRun); }, ms)) {

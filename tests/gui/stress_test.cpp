@@ -33,7 +33,7 @@ TEST(StressTest, FloodOfOutsWhileTheUserWorksThePanel) {
     // turns, so both directions of the bridge are busy, and ends by itself
     // once Port B reads nonzero, with the last value written in akku: a stop
     // request could land between two instructions where akku holds another.
-    test::Assemble(controller,
+    test::Assemble(app.Model().GetSession(),
                    "n = 0\n"
                    "loop:\n"
                    "LDAD n\nANDU 255\nCMPU 0\nJNZ count\nIOPTU 65537\nIN\n"
