@@ -57,20 +57,40 @@ PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& titl
     setLineWidth(1);
     SetBackground(*this, kPanelBlue);
 
+<<<<<<< HEAD
     modeSelector_ = new QComboBox(this);
     SetGeometry(*modeSelector_, geometry::kModeSelectorBox);
+=======
+    // The layout's positions count from inside the border. The title row and
+    // the "X" button reach 2 pixels past the client area: they are cut to it,
+    // so the border shows all round and the button still draws its whole frame.
+    auto* client = new QWidget(this);
+    client->setGeometry(contentsRect());
+    const auto place = [client](QWidget& widget, const QRect& rect) {
+        widget.setGeometry(rect.intersected(client->rect()));
+    };
+
+    modeSelector_ = new QComboBox(client);
+    modeSelector_->setGeometry(5, 110, 195, 20);
+>>>>>>> main
     modeSelector_->setEditable(false);
     for (const char* name : kModeNames) modeSelector_->addItem(QString::fromLatin1(name));
     modeSelector_->setCurrentIndex(0);
     FitLongestItem(*modeSelector_);
     SetWidgetId(*modeSelector_, NewWidgetId());
 
+<<<<<<< HEAD
     title_ = new QLabel(title, this);
     SetGeometry(*title_, geometry::kTitleBox);
+=======
+    title_ = new QLabel(title, client);
+    place(*title_, QRect(0, 135, 185, 20));
+>>>>>>> main
     title_->setAlignment(Qt::AlignCenter);
     title_->setFont(titleFont_);
     SetBackground(*title_, ToQColor(geometry::kTitleYellow));
 
+<<<<<<< HEAD
     redisplay_ = new QPushButton(QStringLiteral("X"), this);
     SetGeometry(*redisplay_, geometry::kRedisplayBox);
     SetWidgetId(*redisplay_, NewWidgetId());
@@ -78,6 +98,17 @@ PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& titl
     for (int j = 0; j < 32; ++j) {
         auto* toggle = new QPushButton(QString::number(j), this);
         SetGeometry(*toggle, geometry::ToggleBox(j));
+=======
+    redisplay_ = new QPushButton(QStringLiteral("X"), client);
+    place(*redisplay_, QRect(185, 135, 20, 20));
+    SetWidgetId(*redisplay_, NewWidgetId());
+
+    for (int j = 0; j < 32; ++j) {
+        auto* toggle = new QPushButton(QString::number(j), client);
+        const int c = (31 - j) % 8;
+        const int r = (31 - j) / 8;
+        toggle->setGeometry(5 + 25 * c, 5 + 25 * r, 20, 20);
+>>>>>>> main
         toggle->setCheckable(true);
         // Mirrored into the model at once, so an IN sees the click.
         connect(toggle, &QPushButton::clicked, this,
@@ -85,17 +116,30 @@ PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& titl
         toggles_[static_cast<std::size_t>(j)] = toggle;
     }
 
+<<<<<<< HEAD
     direct_ = new DigitField(this);
     SetGeometry(*direct_, geometry::kDirectBox);
+=======
+    direct_ = new DigitField(client);
+    direct_->setGeometry(5, 42, 195, 20);
+>>>>>>> main
     connect(direct_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.UserText(text.toLatin1().toStdString()); });
     direct_->hide();
 
+<<<<<<< HEAD
     leds_ = new CanvasWidget(&DrawLeds, this);
     leds_->move(geometry::kCanvasOrigin.x, geometry::kCanvasOrigin.y);
     leds_->hide();
     segments_ = new CanvasWidget(&DrawSevenSegment, this);
     segments_->move(geometry::kCanvasOrigin.x, geometry::kCanvasOrigin.y);
+=======
+    leds_ = new CanvasWidget(&DrawLeds, client);
+    leds_->move(5, 5);
+    leds_->hide();
+    segments_ = new CanvasWidget(&DrawSevenSegment, client);
+    segments_->move(5, 5);
+>>>>>>> main
     segments_->hide();
 
     connect(modeSelector_, &QComboBox::currentIndexChanged, this,
