@@ -162,6 +162,21 @@ describe("the browser edition", () => {
       await waitForState(page, "idle");
     }));
 
+  test("Stop cuts a wait on the delay port short", { timeout: 30_000 }, () =>
+    withPage(async (page) => {
+      // Shows 1 on Port A, then waits a minute before it would show 2.
+      const wait = "IOPTU 65537\nLDAU 1\nOUT\nIOPTU 32772\nLDAU 60000\nOUT\nIOPTU 65537\nLDAU 2\nOUT\n";
+      await loadFile(page, writeSource("wait.asm", wait));
+      await programm(page);
+      await selectView(page, "Port A", "Direct");
+      await click(page, "Run");
+      const field = await byName(page, "Port A value", "textbox");
+      await page.waitForFunction((f) => f.value === "1", {}, field);
+      await click(page, "Stop");
+      await waitForState(page, "idle");
+      assert.equal(await field.evaluate((f) => f.value), "1");
+    }));
+
   test("switching views during a run shows the running value in each view", () =>
     withPage(async (page) => {
       await loadFile(page, writeSource("flood.asm", FLOOD));
