@@ -97,7 +97,7 @@ function publish(force = false): void {
   lastPublish = performance.now();
   if (!changed) return;
   postedSeq = appliedSeq;
-  post({ type: "state", panels, ack: appliedSeq, steps: 0 });
+  post({ type: "state", panels, ack: appliedSeq });
 }
 
 // Input that arrives in a burst is answered by one state message.
