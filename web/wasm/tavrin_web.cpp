@@ -3,8 +3,8 @@
 // program in slices and yields to its event loop between them; port 0's dialog
 // and message box suspend the WebAssembly with Asyncify until the page answers,
 // so the program waits and the page does not.
-#include <emscripten/emscripten.h>
 #include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 
 #include <array>
 #include <cstdint>
@@ -18,6 +18,8 @@
 #include "ports/panel_geometry.h"
 #include "ports/port_model.h"
 
+// The bodies are JavaScript, which the formatter would take for C++.
+// clang-format off
 // Asked of the page through the worker; the wasm is suspended meanwhile.
 // Returns a malloc'ed answer, or null when the dialog was cancelled.
 EM_ASYNC_JS(char*, tavrin_ask_user, (const char* title, const char* message, const char* initial), {
@@ -33,6 +35,7 @@ EM_ASYNC_JS(char*, tavrin_ask_user, (const char* title, const char* message, con
 EM_ASYNC_JS(void, tavrin_tell_user, (const char* text), {
     await Module["showMessage"](UTF8ToString(text));
 });
+// clang-format on
 
 namespace {
 
@@ -119,8 +122,9 @@ std::string LayoutJson() {
     using namespace geometry;
     std::string json = "{";
     json += "\"panel\":[" + std::to_string(kPanelWidth) + "," + std::to_string(kPanelHeight) + "],";
-    json += "\"canvas\":" +
-            BoxJson({kCanvasOrigin.x, kCanvasOrigin.y, kCanvasWidth, kCanvasHeight}) + ",";
+    json +=
+        "\"canvas\":" + BoxJson({kCanvasOrigin.x, kCanvasOrigin.y, kCanvasWidth, kCanvasHeight}) +
+        ",";
     json += "\"modeSelector\":" + BoxJson(kModeSelectorBox) + ",";
     json += "\"title\":" + BoxJson(kTitleBox) + ",";
     json += "\"redisplay\":" + BoxJson(kRedisplayBox) + ",";
@@ -169,7 +173,9 @@ EMSCRIPTEN_KEEPALIVE const char* tavrin_layout() {
 }
 
 // The largest source file "Programm" reads.
-EMSCRIPTEN_KEEPALIVE double tavrin_max_source_bytes() { return kMaxSourceBytes; }
+EMSCRIPTEN_KEEPALIVE double tavrin_max_source_bytes() {
+    return kMaxSourceBytes;
+}
 
 // Programm: 1 when the source was assembled, 0 after an error, whose report
 // tavrin_report() then returns, -1 for a source beyond the size limit.
@@ -183,13 +189,21 @@ EMSCRIPTEN_KEEPALIVE int tavrin_programm(const char* source, int length) {
     return 0;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* tavrin_report() { return TheBoard().report.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* tavrin_report() {
+    return TheBoard().report.c_str();
+}
 
-EMSCRIPTEN_KEEPALIVE void tavrin_reset() { TheBoard().session.Reset(); }
+EMSCRIPTEN_KEEPALIVE void tavrin_reset() {
+    TheBoard().session.Reset();
+}
 
-EMSCRIPTEN_KEEPALIVE void tavrin_clear() { TheBoard().session.Clear(); }
+EMSCRIPTEN_KEEPALIVE void tavrin_clear() {
+    TheBoard().session.Clear();
+}
 
-EMSCRIPTEN_KEEPALIVE void tavrin_begin_run() { TheBoard().stopRequested = false; }
+EMSCRIPTEN_KEEPALIVE void tavrin_begin_run() {
+    TheBoard().stopRequested = false;
+}
 
 // 0 while the run goes on; otherwise why it ended: 1 STOP, 2 a machine fault
 // (see tavrin_fault_report), 3 a stop request.
@@ -198,9 +212,12 @@ EMSCRIPTEN_KEEPALIVE int tavrin_run_slice(double maxSteps) {
     const auto halt = RunSlice(board, static_cast<std::uint64_t>(maxSteps));
     if (!halt) return 0;
     switch (*halt) {
-        case HaltReason::Stop: return 1;
-        case HaltReason::Fault: return 2;
-        default: return 3;
+        case HaltReason::Stop:
+            return 1;
+        case HaltReason::Fault:
+            return 2;
+        default:
+            return 3;
     }
 }
 
@@ -245,8 +262,12 @@ EMSCRIPTEN_KEEPALIVE const PanelView* tavrin_panel_view(int panel) {
     const std::uint64_t generation = p->Generation();
     const PortView snapshot = p->Snapshot();
     direct = snapshot.directText;
-    view = {static_cast<std::uint32_t>(generation), static_cast<std::int32_t>(snapshot.shownMode),
-            snapshot.toggles, snapshot.leds, snapshot.segments, direct.c_str()};
+    view = {static_cast<std::uint32_t>(generation),
+            static_cast<std::int32_t>(snapshot.shownMode),
+            snapshot.toggles,
+            snapshot.leds,
+            snapshot.segments,
+            direct.c_str()};
     return &view;
 }
 
