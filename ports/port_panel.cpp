@@ -23,8 +23,8 @@ void SetBackground(QWidget& widget, const QColor& colour) {
     widget.setAutoFillBackground(true);
 }
 
-void SetGeometry(QWidget& widget, geometry::Box box) {
-    widget.setGeometry(box.x, box.y, box.width, box.height);
+QRect Rect(geometry::Box box) {
+    return QRect(box.x, box.y, box.width, box.height);
 }
 
 // The combo box is 195 pixels wide by layout; where the system font is too
@@ -57,10 +57,6 @@ PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& titl
     setLineWidth(1);
     SetBackground(*this, kPanelBlue);
 
-<<<<<<< HEAD
-    modeSelector_ = new QComboBox(this);
-    SetGeometry(*modeSelector_, geometry::kModeSelectorBox);
-=======
     // The layout's positions count from inside the border. The title row and
     // the "X" button reach 2 pixels past the client area: they are cut to it,
     // so the border shows all round and the button still draws its whole frame.
@@ -71,44 +67,26 @@ PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& titl
     };
 
     modeSelector_ = new QComboBox(client);
-    modeSelector_->setGeometry(5, 110, 195, 20);
->>>>>>> main
+    modeSelector_->setGeometry(Rect(geometry::kModeSelectorBox));
     modeSelector_->setEditable(false);
     for (const char* name : kModeNames) modeSelector_->addItem(QString::fromLatin1(name));
     modeSelector_->setCurrentIndex(0);
     FitLongestItem(*modeSelector_);
     SetWidgetId(*modeSelector_, NewWidgetId());
 
-<<<<<<< HEAD
-    title_ = new QLabel(title, this);
-    SetGeometry(*title_, geometry::kTitleBox);
-=======
     title_ = new QLabel(title, client);
-    place(*title_, QRect(0, 135, 185, 20));
->>>>>>> main
+    place(*title_, Rect(geometry::kTitleBox));
     title_->setAlignment(Qt::AlignCenter);
     title_->setFont(titleFont_);
     SetBackground(*title_, ToQColor(geometry::kTitleYellow));
 
-<<<<<<< HEAD
-    redisplay_ = new QPushButton(QStringLiteral("X"), this);
-    SetGeometry(*redisplay_, geometry::kRedisplayBox);
-    SetWidgetId(*redisplay_, NewWidgetId());
-
-    for (int j = 0; j < 32; ++j) {
-        auto* toggle = new QPushButton(QString::number(j), this);
-        SetGeometry(*toggle, geometry::ToggleBox(j));
-=======
     redisplay_ = new QPushButton(QStringLiteral("X"), client);
-    place(*redisplay_, QRect(185, 135, 20, 20));
+    place(*redisplay_, Rect(geometry::kRedisplayBox));
     SetWidgetId(*redisplay_, NewWidgetId());
 
     for (int j = 0; j < 32; ++j) {
         auto* toggle = new QPushButton(QString::number(j), client);
-        const int c = (31 - j) % 8;
-        const int r = (31 - j) / 8;
-        toggle->setGeometry(5 + 25 * c, 5 + 25 * r, 20, 20);
->>>>>>> main
+        toggle->setGeometry(Rect(geometry::ToggleBox(j)));
         toggle->setCheckable(true);
         // Mirrored into the model at once, so an IN sees the click.
         connect(toggle, &QPushButton::clicked, this,
@@ -116,30 +94,17 @@ PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& titl
         toggles_[static_cast<std::size_t>(j)] = toggle;
     }
 
-<<<<<<< HEAD
-    direct_ = new DigitField(this);
-    SetGeometry(*direct_, geometry::kDirectBox);
-=======
     direct_ = new DigitField(client);
-    direct_->setGeometry(5, 42, 195, 20);
->>>>>>> main
+    direct_->setGeometry(Rect(geometry::kDirectBox));
     connect(direct_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.UserText(text.toLatin1().toStdString()); });
     direct_->hide();
 
-<<<<<<< HEAD
-    leds_ = new CanvasWidget(&DrawLeds, this);
+    leds_ = new CanvasWidget(&DrawLeds, client);
     leds_->move(geometry::kCanvasOrigin.x, geometry::kCanvasOrigin.y);
     leds_->hide();
-    segments_ = new CanvasWidget(&DrawSevenSegment, this);
-    segments_->move(geometry::kCanvasOrigin.x, geometry::kCanvasOrigin.y);
-=======
-    leds_ = new CanvasWidget(&DrawLeds, client);
-    leds_->move(5, 5);
-    leds_->hide();
     segments_ = new CanvasWidget(&DrawSevenSegment, client);
-    segments_->move(5, 5);
->>>>>>> main
+    segments_->move(geometry::kCanvasOrigin.x, geometry::kCanvasOrigin.y);
     segments_->hide();
 
     connect(modeSelector_, &QComboBox::currentIndexChanged, this,

@@ -21,7 +21,9 @@ tavrin_install() {
 TAVRIN_BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev
     qt6-base-dev libgl-dev)
 
-<<<<<<< HEAD
+# For scripts/make_screenshot.sh: a virtual display driven from the shell.
+TAVRIN_PICTURE_PACKAGES=(xvfb xauth xdotool imagemagick)
+
 # The browser edition: Emscripten (whose Node tools need acorn on NODE_PATH),
 # Node.js for esbuild and the tests, Chromium for the browser tests, Python's
 # static file server.
@@ -63,7 +65,3 @@ tavrin_build_web() {
     done
     (IFS=,; echo "[${names[*]}]") >"$out/examples/index.json"
 }
-=======
-# For scripts/make_screenshot.sh: a virtual display driven from the shell.
-TAVRIN_PICTURE_PACKAGES=(xvfb xauth xdotool imagemagick)
->>>>>>> main

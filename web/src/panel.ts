@@ -183,7 +183,9 @@ export class PortPanel {
     });
   }
 
-  // 32 LEDs, bit 31 at the top left, painted from bit 0 to bit 31.
+  // 32 LEDs, bit 31 at the top left, painted from bit 0 to bit 31. As on the
+  // desktop, the ring runs through the middle of the outermost pixels of the
+  // 20 x 20 square under the LED's toggle, so the last column stays whole.
   private drawLeds(value: number): void {
     const c = this.context;
     const r = this.layout.ledRadius;
@@ -192,7 +194,7 @@ export class PortPanel {
     c.strokeStyle = css(this.layout.outline);
     this.layout.leds.forEach(([x, y], bit) => {
       c.beginPath();
-      c.arc(x + 0.5, y + 0.5, r, 0, 2 * Math.PI);
+      c.arc(x, y, r - 0.5, 0, 2 * Math.PI);
       c.fillStyle = css(((value >>> bit) & 1) === 1 ? this.layout.on : this.layout.off);
       c.fill();
       c.stroke();
