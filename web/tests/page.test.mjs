@@ -254,7 +254,8 @@ describe("the browser edition", () => {
           }
           for (const value of c.shown) {
             const text = `AKKU to Port 0: ${value}`;
-            const title = await page.$eval("dialog[open] .box-title", (t) => t.textContent);
+            const bar = await page.waitForSelector("dialog[open] .box-title");
+            const title = await bar.evaluate((t) => t.textContent);
             assert.equal(title, "", "the message box has no title");
             assert.equal(await answerDialog(page, text), text);
           }
