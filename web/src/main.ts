@@ -140,12 +140,22 @@ worker.onmessage = (event: MessageEvent<FromWorker>) => {
     case "tell":
       void message("", data.text, "none").then(() => send({ type: "closed" }));
       return;
+    case "failed":
+      failed(data.reason);
+      return;
   }
 };
 
-worker.onerror = (event) => {
-  void message("Error", `The emulator could not start: ${event.message}`, "error");
-};
+// The emulator cannot go on after a failure of its own: every command but
+// "Load" stays disabled until the page is loaded again.
+function failed(reason: string): void {
+  ready = false;
+  running = false;
+  applyButtonStates();
+  void message("Error", `The emulator stopped working (${reason}). Reload the page to start again.`, "error");
+}
+
+worker.onerror = (event) => failed(event.message);
 
 async function programm(): Promise<void> {
   const name = fileField.value;

@@ -59,4 +59,5 @@ export type FromWorker =
   | { type: "state"; panels: (PanelView | null)[]; ack: number }
   | { type: "halted"; halt: Halt; report: string }
   | { type: "ask"; title: string; message: string; initial: string }
-  | { type: "tell"; text: string };
+  | { type: "tell"; text: string }
+  | { type: "failed"; reason: string };

@@ -177,7 +177,13 @@ self.onmessage = (event: MessageEvent<ToWorker>) => {
       if (!running) core._tavrin_reset();
       return;
     case "run":
-      if (!running) void run();
+      if (!running) {
+        run().catch((error: unknown) => {
+          // The module is beyond use after a trap; the page says so.
+          running = false;
+          post({ type: "failed", reason: String(error) });
+        });
+      }
       return;
     case "stop":
       if (running) core._tavrin_stop();
