@@ -37,6 +37,20 @@ inline constexpr const char* kInputMessage = "Input to Akku from Port 0 ";
 inline constexpr const char* kInputDefault = "0";
 inline constexpr const char* kOutputPrefix = "AKKU to Port 0: ";
 
+// The clock and calendar behind the tick, date and delay ports. Runs use the
+// host's unless one of these is installed; checks install a virtual one so
+// that every run gives the same results on every machine.
+class SystemClock {
+public:
+    virtual ~SystemClock() = default;
+    // Milliseconds, 32 bits, wrapping.
+    virtual Word Ticks() = 0;
+    // Seconds since 1970-01-01 00:00:00, the low 32 bits.
+    virtual Word SecondsSince1970() = 0;
+    // A write of a positive count to the delay port.
+    virtual void Delay(Word milliseconds) = 0;
+};
+
 // The operations of an I/O unit, in slot order. Free is the destructor.
 // Each returns kDone, or kFaulted after recording a fault.
 class IIoUnit {
@@ -79,6 +93,11 @@ public:
     std::vector<std::pair<Word, Word>> UsedCells() const;
     // Makes writes to the delay port return at once (the runner's --no-delay).
     void SetDelayEnabled(bool enabled) { delayEnabled_ = enabled; }
+    // Puts the tick, date and delay ports on this clock; nullptr for the host's.
+    // The clock must outlive the runs that use it.
+    void SetClock(SystemClock* clock) { clock_ = clock; }
+    // Restarts the random port's sequence from a fixed seed.
+    void SeedRandom(std::uint32_t seed) { random_.seed(seed); }
 
 private:
     Word ReadPort(Word port);
@@ -89,6 +108,7 @@ private:
     OutCallback outCallback_;
     InCallback inCallback_;
     UserConsole* console_ = nullptr;
+    SystemClock* clock_ = nullptr;
     Word port_ = 0;
     bool delayEnabled_ = true;
     std::unique_ptr<std::array<Word, ports::kLastCell + 1>> cells_;

@@ -19,6 +19,7 @@ tavrin_install() {
 }
 
 TAVRIN_BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev
+    nlohmann-json3-dev libtomlplusplus-dev
     qt6-base-dev libgl-dev)
 
 # For scripts/make_screenshot.sh: a virtual display driven from the shell.

@@ -15,7 +15,6 @@ export interface TavrinModule {
   _tavrin_report(): number;
   _tavrin_reset(): void;
   _tavrin_clear(): void;
-  _tavrin_begin_run(): void;
   _tavrin_stop(): void;
   _tavrin_fault_report(): number;
   _tavrin_select_mode(panel: number, mode: number): void;

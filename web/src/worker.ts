@@ -125,7 +125,6 @@ let running = false;
 
 async function run(): Promise<void> {
   running = true;
-  core._tavrin_begin_run();
   // Also while the module waits (the delay port, a dialog), the panels go out.
   const publisher = setInterval(() => {
     if (performance.now() - lastPublish >= PUBLISH_MS) publish();

@@ -83,7 +83,6 @@ struct Board {
     Session session;
     std::array<PortModel, kPanels> panels;
     PageConsole console;
-    bool stopRequested = false;
     std::string report;  // the last text handed to the page
 };
 
@@ -150,19 +149,6 @@ std::string LayoutJson() {
     return json;
 }
 
-// Runs at most maxSteps instructions on this thread.
-std::optional<HaltReason> RunSlice(Board& board, std::uint64_t maxSteps) {
-    Controller& controller = board.session.Machine();
-    for (std::uint64_t n = 0; n < maxSteps; ++n) {
-        if (controller.Step() == 0) {
-            return controller.GetFault() ? HaltReason::Fault : HaltReason::Stop;
-        }
-        controller.Interrupts().Service();
-        if (board.stopRequested) return HaltReason::Request;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 extern "C" {
@@ -201,15 +187,11 @@ EMSCRIPTEN_KEEPALIVE void tavrin_clear() {
     TheBoard().session.Clear();
 }
 
-EMSCRIPTEN_KEEPALIVE void tavrin_begin_run() {
-    TheBoard().stopRequested = false;
-}
-
-// 0 while the run goes on; otherwise why it ended: 1 STOP, 2 a machine fault
-// (see tavrin_fault_report), 3 a stop request.
+// Runs at most maxSteps instructions: 0 while the run goes on; otherwise why
+// it ended: 1 STOP, 2 a machine fault (see tavrin_fault_report), 3 a stop
+// request. The first slice after a halt starts a new run at cp.
 EMSCRIPTEN_KEEPALIVE int tavrin_run_slice(double maxSteps) {
-    Board& board = TheBoard();
-    const auto halt = RunSlice(board, static_cast<std::uint64_t>(maxSteps));
+    const auto halt = TheBoard().session.Machine().RunSlice(static_cast<std::uint64_t>(maxSteps));
     if (!halt) return 0;
     switch (*halt) {
         case HaltReason::Stop:
@@ -221,14 +203,15 @@ EMSCRIPTEN_KEEPALIVE int tavrin_run_slice(double maxSteps) {
     }
 }
 
+// A stop request: the run ends at the next slice, or at once when the
+// module waits in the delay port.
 EMSCRIPTEN_KEEPALIVE void tavrin_stop() {
-    TheBoard().stopRequested = true;
     TheBoard().session.Stop();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tavrin_fault_report() {
     Board& board = TheBoard();
-    board.report = FaultReport(board.session.Machine().GetFault());
+    board.report = board.session.FaultReport().value_or("");
     return board.report.c_str();
 }
 
