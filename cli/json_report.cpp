@@ -75,10 +75,10 @@ std::string RunJson(std::string_view halt, const Controller& controller,
     report["fault"] =
         halt == "fault" ? Json(std::string(FaultText(controller.GetFault().kind))) : Json(nullptr);
     report["steps"] = controller.StepCount();
-    report["registers"] = {{"akku", state.akku.Get()}, {"result", state.result.Get()},
-                           {"cp", state.cp.Get()},     {"sp", state.sp.Get()},
-                           {"bp", state.bp.Get()},     {"wp", state.wp.Get()},
-                           {"il", state.il.Get()}};
+    Json registers = Json::object();
+    for (const RegisterInfo& info : kRegisterTable)
+        registers[std::string(info.name)] = state.RegisterOf(info.id).Get();
+    report["registers"] = std::move(registers);
     report["ports"] = {{"A", ports[0]}, {"B", ports[1]}, {"C", ports[2]}, {"D", ports[3]}};
     if (withMemory) {
         Json memory = Json::array();

@@ -56,8 +56,8 @@ std::optional<RunOutcome> RunSliced(Session& session, VirtualClock& clock, std::
     for (;;) {
         if (stop.stop_requested()) return std::nullopt;
         const std::uint64_t done = controller.StepCount();
-        controller.SetStepLimit(done + std::min(kStepsPerTick, limit - done));
-        const HaltReason halt = session.RunHere();
+        const std::optional<HaltReason> halt =
+            controller.RunSlice(std::min(kStepsPerTick, limit - done));
         const std::uint64_t steps = controller.StepCount();
         if (halt == HaltReason::Stop) return RunOutcome{Halt::Stop, steps, {}};
         if (halt == HaltReason::Fault)

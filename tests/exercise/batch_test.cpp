@@ -59,8 +59,11 @@ TEST_F(Batch, ResultsComeInFileOrderAndAlikeForAnyNumberOfThreads) {
     ASSERT_TRUE(loaded.exercise) << loaded.error;
     std::vector<std::string> files;
     for (int i = 0; i < 6; ++i) {
-        files.push_back(
-            Write("p" + std::to_string(i) + ".asm", i % 3 == 2 ? "LDAU 1\nFOO\n" : kSystemPorts));
+        // Appended: GCC 12 misreads "p" + std::to_string(i) as an overlapping copy.
+        std::string name = "p";
+        name += std::to_string(i);
+        name += ".asm";
+        files.push_back(Write(name, i % 3 == 2 ? "LDAU 1\nFOO\n" : kSystemPorts));
     }
     files.push_back((dir_ / "missing.asm").string());
 
