@@ -29,7 +29,7 @@ function option(name, fallback) {
   return i > 0 ? process.argv[i + 1] : fallback;
 }
 
-const turns = Number(option("--turns", "20000000"));
+const turns = Number(option("--turns", "50000000"));
 const floodSeconds = Number(option("--flood-seconds", "3"));
 const rounds = Number(option("--rounds", "3"));
 const native =

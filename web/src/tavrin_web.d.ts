@@ -4,8 +4,6 @@ export interface TavrinModule {
   HEAPU8: Uint8Array;
   HEAP32: Int32Array;
   HEAPU32: Uint32Array;
-  ccall(name: string, returnType: string | null, argTypes: string[], args: unknown[],
-        options?: { async?: boolean }): unknown;
   UTF8ToString(pointer: number): string;
   _malloc(size: number): number;
   _free(pointer: number): void;
@@ -15,6 +13,12 @@ export interface TavrinModule {
   _tavrin_report(): number;
   _tavrin_reset(): void;
   _tavrin_clear(): void;
+  _tavrin_run_slice(maxSteps: number): number;
+  _tavrin_answer(text: number): void;
+  _tavrin_pending_title(): number;
+  _tavrin_pending_text(): number;
+  _tavrin_pending_default(): number;
+  _tavrin_pending_delay(): number;
   _tavrin_stop(): void;
   _tavrin_fault_report(): number;
   _tavrin_select_mode(panel: number, mode: number): void;
@@ -24,8 +28,4 @@ export interface TavrinModule {
   _tavrin_panel_generation(panel: number): number;
   _tavrin_panel_view(panel: number): number;
 }
-export interface TavrinHost {
-  askNumber(title: string, message: string, initial: string): Promise<string | null>;
-  showMessage(text: string): Promise<void>;
-}
-export default function createTavrin(host: TavrinHost): Promise<TavrinModule>;
+export default function createTavrin(options?: object): Promise<TavrinModule>;

@@ -1,8 +1,9 @@
 // The controller's thread in the browser: loads the WebAssembly core and runs
 // the program in slices of a few milliseconds, going back to this worker's
-// event loop between them so that Stop and the user's input arrive. Port 0's
-// dialog and message box and the delay port suspend the module (Asyncify) until
-// the page answers or the time is up; the page never waits for the worker.
+// event loop between them so that Stop and the user's input arrive. A slice
+// that ends on port 0's dialog or message box or on the delay port leaves the
+// request here: the run goes on after the page has answered or the time is up,
+// and the page never waits for the worker.
 import createTavrin, { type TavrinModule } from "./tavrin_web.js";
 import { Halt, type FromWorker, type PanelLayout, type PanelView, type ToWorker } from "./protocol";
 
@@ -15,21 +16,12 @@ const PUBLISH_MS = 12;
 
 const post = (message: FromWorker) => (self as unknown as Worker).postMessage(message);
 
-let pendingAnswer: ((text: string | null) => void) | null = null;
-let pendingClose: (() => void) | null = null;
+let answered: ((text: string | null) => void) | null = null;
+let closed: (() => void) | null = null;
+let waited: (() => void) | null = null;
+let stopWanted = false;
 
-const core: TavrinModule = await createTavrin({
-  askNumber(title, message, initial) {
-    publish(true);
-    post({ type: "ask", title, message, initial });
-    return new Promise((resolve) => (pendingAnswer = resolve));
-  },
-  showMessage(text) {
-    publish(true);
-    post({ type: "tell", text });
-    return new Promise<void>((resolve) => (pendingClose = resolve));
-  },
-});
+const core: TavrinModule = await createTavrin();
 
 // Texts from the core are bytes; one byte is one character, as the source's.
 function latin1At(pointer: number): string {
@@ -123,34 +115,88 @@ function yieldToEvents(): Promise<void> {
 
 let running = false;
 
+const enum Slice {
+  Running = 0,
+  Ask = 4,
+  Tell = 5,
+  Delay = 6,
+}
+
+function askUser(): Promise<string | null> {
+  post({
+    type: "ask",
+    title: latin1At(core._tavrin_pending_title()),
+    message: latin1At(core._tavrin_pending_text()),
+    initial: latin1At(core._tavrin_pending_default()),
+  });
+  return new Promise((resolve) => (answered = resolve));
+}
+
+function tellUser(): Promise<void> {
+  post({ type: "tell", text: latin1At(core._tavrin_pending_text()) });
+  return new Promise((resolve) => (closed = resolve));
+}
+
+// The delay port's wait: a timer, which Stop cuts short.
+function delay(milliseconds: number): Promise<void> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, milliseconds);
+    waited = () => {
+      clearTimeout(timer);
+      resolve();
+    };
+  });
+}
+
+// Carries out what the slice ended on; false when a stop request came
+// meanwhile, which ends the run after the request as after any instruction.
+async function serve(request: Slice): Promise<boolean> {
+  publish(true);
+  if (request === Slice.Ask) {
+    const answer = await askUser();
+    if (answer === null) {
+      core._tavrin_answer(0);
+    } else {
+      withBytes(latin1Bytes(answer), (pointer) => core._tavrin_answer(pointer));
+    }
+  } else if (request === Slice.Tell) {
+    await tellUser();
+  } else if (!stopWanted) {
+    await delay(core._tavrin_pending_delay());
+    waited = null;
+  }
+  return !stopWanted;
+}
+
 async function run(): Promise<void> {
   running = true;
-  // Also while the module waits (the delay port, a dialog), the panels go out.
-  const publisher = setInterval(() => {
-    if (performance.now() - lastPublish >= PUBLISH_MS) publish();
-  }, PUBLISH_MS);
+  stopWanted = false;
   let budget = 20_000;
+  let halt: number;
   for (;;) {
     const started = performance.now();
-    const halt = (await core.ccall("tavrin_run_slice", "number", ["number"], [budget], {
-      async: true,
-    })) as Halt;
-    const took = performance.now() - started;
-    if (halt !== Halt.Running) {
-      clearInterval(publisher);
-      running = false;
-      publish(true);
-      const report = halt === Halt.Fault ? latin1At(core._tavrin_fault_report()) : "";
-      post({ type: "halted", halt, report });
-      return;
+    const slice = core._tavrin_run_slice(budget);
+    if (slice >= Slice.Ask) {
+      if (await serve(slice)) continue;
+      halt = Halt.Request;
+      break;
     }
-    // A slice that waited (a dialog, the delay port) says little about speed:
-    // the budget moves by at most a factor of 2 up or 4 down per slice.
+    if (slice !== Slice.Running) {
+      halt = slice;
+      break;
+    }
+    // Slices of about SLICE_MS: the budget follows the speed, by at most a
+    // factor of 2 up or 4 down at a time.
+    const took = performance.now() - started;
     const factor = Math.min(2, Math.max(0.25, SLICE_MS / Math.max(took, 0.01)));
     budget = Math.max(1000, Math.min(50_000_000, Math.round(budget * factor)));
     if (performance.now() - lastPublish >= PUBLISH_MS) publish();
     await yieldToEvents();
   }
+  running = false;
+  publish(true);
+  const report = halt === Halt.Fault ? latin1At(core._tavrin_fault_report()) : "";
+  post({ type: "halted", halt: halt as Halt, report });
 }
 
 self.onmessage = (event: MessageEvent<ToWorker>) => {
@@ -177,7 +223,7 @@ self.onmessage = (event: MessageEvent<ToWorker>) => {
       return;
     case "run":
       if (!running) {
-        run().catch((error: unknown) => {
+        void run().catch((error: unknown) => {
           // The module is beyond use after a trap; the page says so.
           running = false;
           post({ type: "failed", reason: String(error) });
@@ -185,17 +231,20 @@ self.onmessage = (event: MessageEvent<ToWorker>) => {
       }
       return;
     case "stop":
-      if (running) core._tavrin_stop();
+      if (!running) return;
+      stopWanted = true;
+      core._tavrin_stop();
+      waited?.();
       return;
     case "answer": {
-      const answer = pendingAnswer;
-      pendingAnswer = null;
+      const answer = answered;
+      answered = null;
       answer?.(message.text);
       return;
     }
     case "closed": {
-      const close = pendingClose;
-      pendingClose = null;
+      const close = closed;
+      closed = null;
       close?.();
       return;
     }

@@ -1,41 +1,29 @@
-// The browser edition's side of the core: one controller, the four port models
-// and the bridge between them, driven from a Web Worker. The worker runs the
-// program in slices and yields to its event loop between them; port 0's dialog
-// and message box suspend the WebAssembly with Asyncify until the page answers,
-// so the program waits and the page does not.
-#include <emscripten/em_js.h>
+// The browser edition's side of the core: a session, the four port models and
+// the bridge between them, driven from a Web Worker that runs the program in
+// slices and goes back to its event loop between them.
+//
+// Nothing here ever blocks. Port 0's dialog and message box and the delay port
+// end the slice right after their instruction (through a stop request) and
+// leave a pending request; the worker carries it out between slices (a dialog
+// in the page, a timer) and resumes the run where it was. That is exactly the
+// blocking behaviour: an OUT to port 0 or to the delay port changes nothing in
+// the machine, and the answer to an IN from port 0 is stored into akku before
+// the next instruction. So the hot loop needs no Asyncify instrumentation,
+// which would halve its speed.
 #include <emscripten/emscripten.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
+#include <ctime>
 #include <optional>
 #include <string>
 
 #include "core/session.h"
 #include "core/source_file.h"
+#include "core/word_text.h"
 #include "ports/panel_geometry.h"
 #include "ports/port_model.h"
-
-// The bodies are JavaScript, which the formatter would take for C++.
-// clang-format off
-// Asked of the page through the worker; the wasm is suspended meanwhile.
-// Returns a malloc'ed answer, or null when the dialog was cancelled.
-EM_ASYNC_JS(char*, tavrin_ask_user, (const char* title, const char* message, const char* initial), {
-    const answer = await Module["askNumber"](UTF8ToString(title), UTF8ToString(message),
-                                             UTF8ToString(initial));
-    if (answer === null || answer === undefined) return 0;
-    const size = lengthBytesUTF8(answer) + 1;
-    const text = _malloc(size);
-    stringToUTF8(answer, text, size);
-    return text;
-});
-
-EM_ASYNC_JS(void, tavrin_tell_user, (const char* text), {
-    await Module["showMessage"](UTF8ToString(text));
-});
-// clang-format on
 
 namespace {
 
@@ -44,20 +32,34 @@ using namespace tavrin;
 constexpr Word kPortA = 65537;
 constexpr int kPanels = 4;
 
+// What the run waits for when a slice ends on a pending request.
+enum class Pending : int { None = 0, Ask = 4, Tell = 5, Delay = 6 };
+
+struct Board;
+
+// Port 0: IN and OUT end the slice and leave their request to the worker.
 class PageConsole final : public UserConsole {
   public:
+    explicit PageConsole(Board& board) : board_(board) {}
     std::optional<std::string> AskNumber(std::string_view title, std::string_view message,
-                                         std::string_view defaultText) override {
-        const std::unique_ptr<char, decltype(&std::free)> answer(
-            tavrin_ask_user(std::string(title).c_str(), std::string(message).c_str(),
-                            std::string(defaultText).c_str()),
-            &std::free);
-        if (!answer) return std::nullopt;
-        return std::string(answer.get());
-    }
-    void ShowMessage(std::string_view text) override {
-        tavrin_tell_user(std::string(text).c_str());
-    }
+                                         std::string_view defaultText) override;
+    void ShowMessage(std::string_view text) override;
+
+  private:
+    Board& board_;
+};
+
+// The tick, date and delay ports: the host's clock; a delay ends the slice and
+// the worker waits.
+class PageClock final : public SystemClock {
+  public:
+    explicit PageClock(Board& board) : board_(board) {}
+    Word Ticks() override;
+    Word SecondsSince1970() override;
+    void Delay(Word milliseconds) override;
+
+  private:
+    Board& board_;
 };
 
 struct Board {
@@ -73,6 +75,13 @@ struct Board {
                 return panel != nullptr ? panel->GetValue() : Word{0};
             });
         controller.Io().SetConsole(&console);
+        controller.Io().SetClock(&clock);
+    }
+
+    // Ends the slice after the current instruction, with this request.
+    void Defer(Pending what) {
+        pending = what;
+        session.Stop();
     }
 
     PortModel* PanelFor(Word port) {
@@ -82,9 +91,49 @@ struct Board {
 
     Session session;
     std::array<PortModel, kPanels> panels;
-    PageConsole console;
-    std::string report;  // the last text handed to the page
+    PageConsole console{*this};
+    PageClock clock{*this};
+    Pending pending = Pending::None;
+    std::string pendingTitle;    // the input dialog's title
+    std::string pendingText;     // the input dialog's message or the message box's text
+    std::string pendingDefault;  // the input dialog's default answer
+    Word pendingDelay = 0;       // milliseconds
+    std::string report;          // the last text handed to the page
 };
+
+std::optional<std::string> PageConsole::AskNumber(std::string_view title, std::string_view message,
+                                                  std::string_view defaultText) {
+    board_.pendingTitle = std::string(title);
+    board_.pendingText = std::string(message);
+    board_.pendingDefault = std::string(defaultText);
+    board_.Defer(Pending::Ask);
+    // Stands in until the worker stores the answer, before the next instruction.
+    return std::string(defaultText);
+}
+
+void PageConsole::ShowMessage(std::string_view text) {
+    board_.pendingText = std::string(text);
+    board_.Defer(Pending::Tell);
+}
+
+Word PageClock::Ticks() {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<Word>(static_cast<UWord>(static_cast<std::uint64_t>(ms.count())));
+}
+
+// The local clock reading counted as if it were UTC, as the desktop's.
+Word PageClock::SecondsSince1970() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<Word>(static_cast<UWord>(static_cast<std::uint64_t>(timegm(&local))));
+}
+
+void PageClock::Delay(Word milliseconds) {
+    board_.pendingDelay = milliseconds;
+    board_.Defer(Pending::Delay);
+}
 
 Board& TheBoard() {
     static Board board;
@@ -187,11 +236,16 @@ EMSCRIPTEN_KEEPALIVE void tavrin_clear() {
     TheBoard().session.Clear();
 }
 
-// Runs at most maxSteps instructions: 0 while the run goes on; otherwise why
-// it ended: 1 STOP, 2 a machine fault (see tavrin_fault_report), 3 a stop
-// request. The first slice after a halt starts a new run at cp.
+// Runs at most maxSteps instructions: 0 while the run goes on; why it ended:
+// 1 STOP, 2 a machine fault (see tavrin_fault_report), 3 a stop request; or
+// what it waits for before it goes on with the next slice: 4 the answer of
+// port 0's input dialog (tavrin_pending_title, _text and _default; the answer to
+// tavrin_answer), 5 the closing of port 0's message box (tavrin_pending_text),
+// 6 the delay port's time (tavrin_pending_delay).
 EMSCRIPTEN_KEEPALIVE int tavrin_run_slice(double maxSteps) {
-    const auto halt = TheBoard().session.Machine().RunSlice(static_cast<std::uint64_t>(maxSteps));
+    Board& board = TheBoard();
+    board.pending = Pending::None;
+    const auto halt = board.session.Machine().RunSlice(static_cast<std::uint64_t>(maxSteps));
     if (!halt) return 0;
     switch (*halt) {
         case HaltReason::Stop:
@@ -199,12 +253,34 @@ EMSCRIPTEN_KEEPALIVE int tavrin_run_slice(double maxSteps) {
         case HaltReason::Fault:
             return 2;
         default:
-            return 3;
+            // The next slice starts where this one ended, with nothing lost:
+            // the stop request that ended it was the pending request's own.
+            return board.pending != Pending::None ? static_cast<int>(board.pending) : 3;
     }
 }
 
-// A stop request: the run ends at the next slice, or at once when the
-// module waits in the delay port.
+// Port 0's answer for the IN that ended the last slice; null when cancelled.
+EMSCRIPTEN_KEEPALIVE void tavrin_answer(const char* text) {
+    TheBoard().session.Machine().State().akku.Set(text != nullptr ? NumberValue(text) : 0);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tavrin_pending_title() {
+    return TheBoard().pendingTitle.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tavrin_pending_text() {
+    return TheBoard().pendingText.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tavrin_pending_default() {
+    return TheBoard().pendingDefault.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE double tavrin_pending_delay() {
+    return TheBoard().pendingDelay;
+}
+
+// A stop request: the run ends at the next slice.
 EMSCRIPTEN_KEEPALIVE void tavrin_stop() {
     TheBoard().session.Stop();
 }
