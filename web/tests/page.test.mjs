@@ -177,6 +177,24 @@ describe("the browser edition", () => {
       assert.equal(await field.evaluate((f) => f.value), "1");
     }));
 
+  test("a toggle pressed while the program waits on the delay port is read after the wait", () =>
+    withPage(async (page) => {
+      // Shows 1 on Port B, then reads Port A every 50 ms until a toggle is
+      // down, and shows what it read on Port B.
+      const poll =
+        "IOPTU 65538\nLDAU 1\nOUT\nwait:\nIOPTU 32772\nLDAU 50\nOUT\n" +
+        "IOPTU 65537\nIN\nCMPU 0\nJZ wait\nIOPTU 65538\nOUT\nSTOP\n";
+      await loadFile(page, writeSource("poll.asm", poll));
+      await programm(page);
+      await selectView(page, "Port B", "Direct");
+      await click(page, "Run");
+      const field = await byName(page, "Port B value", "textbox");
+      await page.waitForFunction((f) => f.value === "1", {}, field);
+      await click(page, "Port A bit 2");
+      await waitForState(page, "idle");
+      assert.equal(await field.evaluate((f) => f.value), "4");
+    }));
+
   test("switching views during a run shows the running value in each view", () =>
     withPage(async (page) => {
       await loadFile(page, writeSource("flood.asm", FLOOD));
