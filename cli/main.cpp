@@ -1,7 +1,5 @@
 // tavrin-run: assembles a source file like the window's "Programm" and runs it
-// headless on the controller's own worker thread, for batch checks and tests.
-#include <unistd.h>
-
+// headless on the calling thread, for batch checks and tests.
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -51,7 +49,7 @@ int Run(const cli::Options& options) {
     Controller& controller = session.Machine();
     cli::BoardPorts board(options.ports, stdout);
     board.Attach(controller);
-    cli::StdioConsole console(stdin, stdout, isatty(STDIN_FILENO) != 0);
+    cli::StdioConsole console(stdin, stdout, cli::StdinIsTerminal());
     controller.Io().SetConsole(&console);
 
     const ProgramResult program = session.Programm(*source.bytes);
@@ -77,11 +75,8 @@ int Run(const cli::Options& options) {
     }
     controller.Io().SetDelayEnabled(!options.noDelay);
 
-    if (session.Run() == Controller::kRunFailed) {
-        PrintLine(stderr, "tavrin-run: cannot start the run: " + controller.RunError());
-        return kUsage;
-    }
-    session.Wait();
+    // On this thread: the WebAssembly build for Node has no threads.
+    session.RunHere();
 
     int exitCode = kStopped;
     std::string_view halt = "stop";

@@ -1,6 +1,22 @@
 #include "cli/stdio_console.h"
 
+#include <unistd.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+
+EM_JS(int, tavrin_stdin_is_terminal, (), { return require("tty").isatty(0) ? 1 : 0; });
+#endif
+
 namespace tavrin::cli {
+
+bool StdinIsTerminal() {
+#ifdef __EMSCRIPTEN__
+    return tavrin_stdin_is_terminal() != 0;
+#else
+    return isatty(STDIN_FILENO) != 0;
+#endif
+}
 
 std::optional<std::string> StdioConsole::AskNumber(std::string_view, std::string_view message,
                                                    std::string_view) {

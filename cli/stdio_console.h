@@ -7,6 +7,10 @@
 
 namespace tavrin::cli {
 
+// Whether standard input is a terminal. Under Node the WebAssembly build's own
+// isatty() answers yes for every stream, so there Node is asked.
+bool StdinIsTerminal();
+
 class StdioConsole final : public UserConsole {
   public:
     // Prompts on stderr only when the input is a terminal, so that piped runs

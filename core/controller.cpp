@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <system_error>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace tavrin {
 
 namespace {
@@ -114,8 +118,22 @@ void Controller::Wait() {
 }
 
 bool Controller::SleepUnlessStopped(std::chrono::milliseconds duration) {
+#ifdef __EMSCRIPTEN__
+    // No threads in the browser: the wait hands the event loop back in short
+    // pieces (Asyncify), and a stop request arrives between two of them.
+    constexpr std::chrono::milliseconds kPiece{10};
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (!StopRequested()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero()) return true;
+        emscripten_sleep(static_cast<unsigned>(std::min(left, kPiece).count()));
+    }
+    return false;
+#else
     std::unique_lock lock(sleepMutex_);
     return !sleepWake_.wait_for(lock, duration, [this] { return StopRequested(); });
+#endif
 }
 
 void Controller::JoinWorker() {

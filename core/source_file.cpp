@@ -36,6 +36,13 @@ SourceRead Failure(std::string reason) {
 
 SourceRead ReadSourceFile(const std::string& path) {
     if (path.empty()) return Failure("no file name");
+    // The WebAssembly build under Node does not honour O_NONBLOCK, so there a
+    // FIFO without a writer would block the open itself: the type is looked at
+    // first, and again after the open.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+        return Failure(S_ISDIR(before.st_mode) ? "is a folder" : "not a regular file");
+    }
     // Non-blocking, so that opening a FIFO without a writer cannot hang; the
     // type check below refuses it before any read.
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));

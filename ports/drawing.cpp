@@ -2,26 +2,10 @@
 
 #include <QPaintDevice>
 #include <QPainter>
-#include <array>
 
 namespace tavrin {
 
 namespace {
-
-constexpr int kX0 = 70;
-constexpr int kY0 = 0;
-constexpr int kLength = 40;
-constexpr int kThick = 5;
-
-constexpr std::array<std::array<int, 4>, 7> kSegments = {{
-    {kX0 + kThick, kY0, kLength, kThick},                                   // a
-    {kX0 + kThick + kLength, kY0 + kThick, kThick, kLength},                // b
-    {kX0 + kThick + kLength, kY0 + 2 * kThick + kLength, kThick, kLength},  // c
-    {kX0 + kThick, kY0 + 2 * kThick + 2 * kLength, kLength, kThick},        // d
-    {kX0, kY0 + 2 * kThick + kLength, kThick, kLength},                     // e
-    {kX0, kY0 + kThick, kThick, kLength},                                   // f
-    {kX0 + kThick, kY0 + kThick + kLength, kLength, kThick},                // g
-}};
 
 bool BitSet(Word value, int bit) {
     return ((static_cast<UWord>(value) >> bit) & 1u) != 0;
@@ -39,13 +23,13 @@ QPen OutlinePen() {
 }  // namespace
 
 QRect SegmentRect(int segment) {
-    const auto& s = kSegments[static_cast<std::size_t>(segment)];
-    return QRect(s[0], s[1], s[2], s[3]);
+    const geometry::Box box = geometry::SegmentBox(segment);
+    return QRect(box.x, box.y, box.width, box.height);
 }
 
 QPoint LedCentre(int bit) {
-    const int i = 31 - bit;
-    return QPoint(10 + 25 * (i % 8), 10 + 25 * (i / 8));
+    const geometry::Point centre = geometry::LedCentre(bit);
+    return QPoint(centre.x, centre.y);
 }
 
 void DrawSevenSegment(Word pattern, QPaintDevice& canvas) {

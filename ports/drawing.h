@@ -6,24 +6,28 @@
 #include <QRect>
 
 #include "core/word.h"
+#include "ports/panel_geometry.h"
 
 class QPaintDevice;
 
 namespace tavrin {
 
-inline constexpr int kCanvasWidth = 195;
-inline constexpr int kCanvasHeight = 100;
+using geometry::kCanvasHeight;
+using geometry::kCanvasWidth;
 
-inline const QColor kPanelBlue{0, 80, 255};
-inline const QColor kOnColour{0, 255, 0};
-inline const QColor kOffColour{255, 0, 0};
-inline const QColor kOutlineColour{0, 0, 0};
+inline QColor ToQColor(geometry::Rgb rgb) {
+    return QColor(rgb.red, rgb.green, rgb.blue);
+}
+inline const QColor kPanelBlue = ToQColor(geometry::kPanelBlue);
+inline const QColor kOnColour = ToQColor(geometry::kOnColour);
+inline const QColor kOffColour = ToQColor(geometry::kOffColour);
+inline const QColor kOutlineColour = ToQColor(geometry::kOutlineColour);
 
 // The rectangle (x, y, width, height) of segment k, 0 = a ... 6 = g.
 QRect SegmentRect(int segment);
 // The centre of the LED that shows bit `bit` of the value.
 QPoint LedCentre(int bit);
-inline constexpr int kLedRadius = 10;
+using geometry::kLedRadius;
 
 // Bits 0 to 6 of the pattern light segments a to g; the others are ignored.
 void DrawSevenSegment(Word pattern, QPaintDevice& canvas);

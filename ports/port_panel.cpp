@@ -23,6 +23,10 @@ void SetBackground(QWidget& widget, const QColor& colour) {
     widget.setAutoFillBackground(true);
 }
 
+QRect Rect(geometry::Box box) {
+    return QRect(box.x, box.y, box.width, box.height);
+}
+
 // The combo box is 195 pixels wide by layout; where the system font is too
 // wide for "7 Segment + Dec2BCD Encoder", its font shrinks in half points
 // until the longest name fits beside the arrow.
@@ -63,7 +67,7 @@ PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& titl
     };
 
     modeSelector_ = new QComboBox(client);
-    modeSelector_->setGeometry(5, 110, 195, 20);
+    modeSelector_->setGeometry(Rect(geometry::kModeSelectorBox));
     modeSelector_->setEditable(false);
     for (const char* name : kModeNames) modeSelector_->addItem(QString::fromLatin1(name));
     modeSelector_->setCurrentIndex(0);
@@ -71,20 +75,18 @@ PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& titl
     SetWidgetId(*modeSelector_, NewWidgetId());
 
     title_ = new QLabel(title, client);
-    place(*title_, QRect(0, 135, 185, 20));
+    place(*title_, Rect(geometry::kTitleBox));
     title_->setAlignment(Qt::AlignCenter);
     title_->setFont(titleFont_);
-    SetBackground(*title_, QColor(255, 255, 0));
+    SetBackground(*title_, ToQColor(geometry::kTitleYellow));
 
     redisplay_ = new QPushButton(QStringLiteral("X"), client);
-    place(*redisplay_, QRect(185, 135, 20, 20));
+    place(*redisplay_, Rect(geometry::kRedisplayBox));
     SetWidgetId(*redisplay_, NewWidgetId());
 
     for (int j = 0; j < 32; ++j) {
         auto* toggle = new QPushButton(QString::number(j), client);
-        const int c = (31 - j) % 8;
-        const int r = (31 - j) / 8;
-        toggle->setGeometry(5 + 25 * c, 5 + 25 * r, 20, 20);
+        toggle->setGeometry(Rect(geometry::ToggleBox(j)));
         toggle->setCheckable(true);
         // Mirrored into the model at once, so an IN sees the click.
         connect(toggle, &QPushButton::clicked, this,
@@ -93,16 +95,16 @@ PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& titl
     }
 
     direct_ = new DigitField(client);
-    direct_->setGeometry(5, 42, 195, 20);
+    direct_->setGeometry(Rect(geometry::kDirectBox));
     connect(direct_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.UserText(text.toLatin1().toStdString()); });
     direct_->hide();
 
     leds_ = new CanvasWidget(&DrawLeds, client);
-    leds_->move(5, 5);
+    leds_->move(geometry::kCanvasOrigin.x, geometry::kCanvasOrigin.y);
     leds_->hide();
     segments_ = new CanvasWidget(&DrawSevenSegment, client);
-    segments_->move(5, 5);
+    segments_->move(geometry::kCanvasOrigin.x, geometry::kCanvasOrigin.y);
     segments_->hide();
 
     connect(modeSelector_, &QComboBox::currentIndexChanged, this,

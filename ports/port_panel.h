@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/word.h"
+#include "ports/panel_geometry.h"
 #include "ports/port_model.h"
 #include "ports/widget_id.h"
 
@@ -37,10 +38,9 @@ class IPortPanel {
     virtual ~IPortPanel() = default;
 };
 
-inline constexpr int kPanelWidth = 205;
-inline constexpr int kPanelHeight = 155;
-inline constexpr std::array<const char*, kPortModeCount> kModeNames = {
-    "Taster", "Leds", "7 Segment", "7 Segment + Dec2BCD Encoder", "Direct"};
+using geometry::kModeNames;
+using geometry::kPanelHeight;
+using geometry::kPanelWidth;
 
 // The panel's widgets: a blue container with everything else inside it. Lives
 // on the GUI thread and repaints itself from the model at frame rate.

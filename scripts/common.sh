@@ -24,3 +24,45 @@ TAVRIN_BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev l
 
 # For scripts/make_screenshot.sh: a virtual display driven from the shell.
 TAVRIN_PICTURE_PACKAGES=(xvfb xauth xdotool imagemagick)
+
+# The browser edition: Emscripten (whose Node tools need acorn on NODE_PATH),
+# Node.js for esbuild and the tests, Chromium for the browser tests, Python's
+# static file server.
+TAVRIN_WEB_PACKAGES=(cmake make nodejs emscripten node-acorn chromium python3)
+
+# Builds the browser edition into build/web/: the page, its worker, the
+# WebAssembly and the Node runner (tavrin-run.mjs). Static files only.
+tavrin_build_web() {
+    local root jobs
+    root=$(tavrin_root)
+    jobs=${1:-$(nproc)}
+    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+    if [ ! -f "$root/web/node_modules/.package-lock.json" ] ||
+        [ "$root/web/package-lock.json" -nt "$root/web/node_modules/.package-lock.json" ]; then
+        (cd "$root/web" && npm ci --no-audit --no-fund)
+    fi
+    emcmake cmake -S "$root" -B "$root/build/web-cmake" -DCMAKE_BUILD_TYPE=Release \
+        -DTAVRIN_WEB=ON -DTAVRIN_GUI=OFF -DTAVRIN_TESTS=OFF -DTAVRIN_BENCH=OFF >/dev/null
+    cmake --build "$root/build/web-cmake" --parallel "$jobs" --target tavrin_web tavrin-run
+
+    local out="$root/build/web" esbuild="$root/web/node_modules/.bin/esbuild"
+    rm -rf "$out"
+    mkdir -p "$out/examples"
+    (cd "$root/web" && node_modules/.bin/tsc --noEmit -p .)
+    "$esbuild" "$root/web/src/main.ts" --bundle --format=esm --target=es2022 --minify \
+        --log-level=warning --outfile="$out/main.js"
+    "$esbuild" "$root/web/src/worker.ts" --bundle --format=esm --target=es2022 --minify \
+        --log-level=warning --external:./tavrin_web.js --outfile="$out/worker.js"
+    cp "$root/web/index.html" "$root/web/style.css" "$out/"
+    cp "$root/resources/board.png" "$root/resources/icon-16.png" "$root/resources/icon-32.png" "$out/"
+    cp "$root/build/web-cmake/web/tavrin_web.mjs" "$out/tavrin_web.js"
+    cp "$root/build/web-cmake/web/tavrin_web.wasm" "$out/"
+    cp "$root/build/web-cmake/cli/tavrin-run.js" "$out/tavrin-run.cjs"
+    cp "$root/web/node/tavrin-run.mjs" "$out/"
+    local names=() file
+    for file in "$root"/examples/*.asm; do
+        cp "$file" "$out/examples/"
+        names+=("\"$(basename "$file")\"")
+    done
+    (IFS=,; echo "[${names[*]}]") >"$out/examples/index.json"
+}

@@ -3,7 +3,10 @@
 #  1. the Release build with all tests (GUI tests on Qt's offscreen platform),
 #  2. the core tests again under AddressSanitizer + UndefinedBehaviorSanitizer,
 #  3. the threaded tests under ThreadSanitizer,
-#  4. the assembler fuzzer for a fixed time, when a fuzz target exists.
+#  4. the assembler fuzzer for a fixed time, when a fuzz target exists,
+#  5. the browser edition: built first, so that the runner's tests of step 1
+#     also run its WebAssembly build under Node; its page tested last in
+#     headless Chromium.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(tavrin_root)
@@ -22,6 +25,10 @@ export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
 
 step() { printf '\n=== %s ===\n' "$*"; }
+
+step "Browser edition: build"
+tavrin_install "${TAVRIN_WEB_PACKAGES[@]}"
+tavrin_build_web "$jobs"
 
 step "Release build and all tests"
 cmake -S "$root" -B "$root/build/test-release" -DCMAKE_BUILD_TYPE=Release
@@ -49,5 +56,8 @@ if [ -f "$root/fuzz/fuzz_parse.cpp" ]; then
     cmake --build "$root/build/test-fuzz" --parallel "$jobs" --target fuzz_parse
     "$root/fuzz/run.sh" "$root/build/test-fuzz/fuzz/fuzz_parse" "$fuzz_seconds"
 fi
+
+step "Browser edition: the page in headless Chromium"
+(cd "$root/web" && node --test tests/)
 
 step "All tests passed"

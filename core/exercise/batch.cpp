@@ -36,11 +36,30 @@ SubmissionResult CheckFileOrTellWhyNot(const Exercise& exercise, const std::stri
     }
 }
 
+// One file after the other on the calling thread.
+std::vector<SubmissionResult> CheckOneByOne(
+    const Exercise& exercise, const std::vector<std::string>& paths,
+    const std::function<void(const SubmissionResult&)>& inOrder) {
+    std::vector<SubmissionResult> results;
+    results.reserve(paths.size());
+    for (const std::string& path : paths) {
+        results.push_back(CheckFileOrTellWhyNot(exercise, path));
+        if (inOrder) inOrder(results.back());
+    }
+    return results;
+}
+
 }  // namespace
 
 std::vector<SubmissionResult> CheckFiles(
     const Exercise& exercise, const std::vector<std::string>& paths, unsigned jobs,
     const std::function<void(const SubmissionResult&)>& inOrder) {
+#ifdef __EMSCRIPTEN__
+    // The WebAssembly build (the runner under Node) has no threads.
+    static_cast<void>(jobs);
+    return CheckOneByOne(exercise, paths, inOrder);
+#else
+    if (jobs <= 1) return CheckOneByOne(exercise, paths, inOrder);
     std::vector<std::optional<SubmissionResult>> done(paths.size());
     std::atomic<std::size_t> next{0};
     std::mutex mutex;
@@ -73,6 +92,7 @@ std::vector<SubmissionResult> CheckFiles(
     results.reserve(done.size());
     for (auto& result : done) results.push_back(std::move(*result));
     return results;
+#endif
 }
 
 }  // namespace tavrin::exercise

@@ -381,6 +381,9 @@ TEST_F(Runner, AnUnreadableFileGivesTheSystemsReason) {
 // file at the cap is not there.
 TEST_F(Runner, AnExceptionEndsWithAnInternalErrorAndExitOne) {
     if (tavrin::test::kSanitized) GTEST_SKIP() << "sanitizer runtimes need a large address space";
+#ifdef TAVRIN_RUNNER_ON_NODE
+    GTEST_SKIP() << "Node needs far more address space to start than the limit leaves";
+#endif
     const fs::path path = dir_ / "large.asm";
     WriteAll(path, std::string(16 * 1024 * 1024, ' '));
     const std::string command = "ulimit -v 20000; '" + std::string(TAVRIN_RUNNER) + "' '" +

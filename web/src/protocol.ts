@@ -1,0 +1,63 @@
+// The messages between the page and the worker that runs the controller.
+
+// What one port panel's widgets are to show, as the panel's model has it.
+export interface PanelView {
+  generation: number;
+  shownMode: number;
+  toggles: number; // bit k: toggle k is down
+  leds: number;
+  segments: number; // the pattern on the segment canvas
+  direct: string;
+}
+
+// Geometry and colours of a panel, read from the WebAssembly module so that
+// the page draws exactly what the desktop draws.
+export type Rgb = [number, number, number];
+export type Box = [number, number, number, number];
+export interface PanelLayout {
+  panel: [number, number];
+  canvas: Box;
+  modeSelector: Box;
+  title: Box;
+  redisplay: Box;
+  direct: Box;
+  blue: Rgb;
+  on: Rgb;
+  off: Rgb;
+  outline: Rgb;
+  yellow: Rgb;
+  modes: string[];
+  toggles: Box[]; // indexed by bit
+  segments: Box[]; // a to g
+  leds: [number, number][]; // centres, indexed by bit
+  ledRadius: number;
+}
+
+export const enum Halt {
+  Running = 0,
+  Stop = 1,
+  Fault = 2,
+  Request = 3,
+}
+
+export type ToWorker =
+  | { type: "programm"; source: ArrayBuffer }
+  | { type: "clear" }
+  | { type: "reset" }
+  | { type: "run" }
+  | { type: "stop" }
+  | { type: "mode"; panel: number; mode: number; seq: number }
+  | { type: "redisplay"; panel: number; seq: number }
+  | { type: "toggle"; panel: number; bit: number; down: boolean; seq: number }
+  | { type: "text"; panel: number; text: string; seq: number }
+  | { type: "answer"; text: string | null }
+  | { type: "closed" };
+
+export type FromWorker =
+  | { type: "ready"; layout: PanelLayout; maxSourceBytes: number }
+  | { type: "programmed"; ok: boolean; tooLarge: boolean; report: string }
+  | { type: "state"; panels: (PanelView | null)[]; ack: number }
+  | { type: "halted"; halt: Halt; report: string }
+  | { type: "ask"; title: string; message: string; initial: string }
+  | { type: "tell"; text: string }
+  | { type: "failed"; reason: string };

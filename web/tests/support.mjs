@@ -1,0 +1,186 @@
+// Shared by the browser tests and the benchmark: a plain static server for
+// build/web on a free loopback port, Debian's Chromium driven by
+// puppeteer-core, and helpers that work through accessible names as a person
+// with a screen reader would.
+import { createServer } from "node:http";
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { extname, join, normalize, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
+
+export const root = resolve(fileURLToPath(import.meta.url), "../../..");
+export const webDir = process.env.TAVRIN_WEB_DIR ?? join(root, "build/web");
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".mjs": "text/javascript",
+  ".css": "text/css",
+  ".wasm": "application/wasm",
+  ".png": "image/png",
+  ".json": "application/json",
+};
+
+// Serves files only, with no special headers, like any static web server.
+// Counts the bytes it sends, for the benchmark.
+export async function serve(dir = webDir) {
+  let bytes = 0;
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
+    let file = join(dir, path);
+    try {
+      if (statSync(file).isDirectory()) file = join(file, "index.html");
+      const body = readFileSync(file);
+      bytes += body.length;
+      response.writeHead(200, {
+        "Content-Type": TYPES[extname(file)] ?? "application/octet-stream",
+        "Content-Length": body.length,
+      });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    bytesSent: () => bytes,
+    resetBytes: () => (bytes = 0),
+    close: () => new Promise((done) => server.close(done)),
+  };
+}
+
+export async function launch() {
+  const profile = mkdtempSync(join(tmpdir(), "tavrin-chromium-"));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      `--user-data-dir=${profile}`,
+    ],
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// A fresh page on the served edition, with its worker up and its panels built.
+export async function openPage(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  page.on("console", (message) => {
+    if (message.type() === "error") errors.push(message.text());
+  });
+  page.errors = errors;
+  await page.setViewport({ width: 680, height: 640 });
+  await page.goto(url, { waitUntil: "load" });
+  await page.waitForSelector("body[data-state=idle]");
+  return page;
+}
+
+export const byName = (page, name, role) =>
+  page.waitForSelector(role ? `aria/${name}[role="${role}"]` : `aria/${name}`);
+
+export async function click(page, name, role = "button") {
+  const element = await byName(page, name, role);
+  await element.click();
+}
+
+// The open modal dialog with this title (or, untitled, this text); returns its
+// text and closes it with the button named `answer`.
+export async function answerDialog(page, name, answer = "OK") {
+  const dialog = await page.waitForSelector(`dialog[open]`);
+  const found = await dialog.evaluate((d) => ({
+    name:
+      d.getAttribute("aria-label") ??
+      document.getElementById(d.getAttribute("aria-labelledby"))?.textContent,
+    text: d.querySelector("p")?.textContent ?? d.querySelector("label")?.textContent ?? "",
+  }));
+  if (name !== undefined && found.name !== name) {
+    throw new Error(`dialog "${found.name}" is open, not "${name}"`);
+  }
+  const buttons = await dialog.$$("button");
+  for (const button of buttons) {
+    if ((await button.evaluate((b) => b.textContent)) === answer) {
+      await button.click();
+      await page.waitForFunction((d) => !d.isConnected, {}, dialog);
+      return found.text;
+    }
+  }
+  throw new Error(`no button "${answer}" in dialog "${found.name}"`);
+}
+
+// Chooses the file in the page's file picker as "Load" does.
+export async function loadFile(page, path) {
+  const [chooser] = await Promise.all([page.waitForFileChooser(), click(page, "Load")]);
+  await chooser.accept([path]);
+  await page.waitForFunction(
+    (name) => document.getElementById("file").value === name,
+    {},
+    path.split("/").pop(),
+  );
+}
+
+export async function chooseExample(page, name) {
+  await page.waitForSelector(`#examples option[value="${name}"]`);
+  await page.select("#examples", name);
+}
+
+export async function programm(page) {
+  await click(page, "Programm");
+  return answerDialog(page);
+}
+
+export async function selectView(page, port, view) {
+  const select = await byName(page, `${port} view`, "combobox");
+  await select.evaluate((s, text) => {
+    const option = [...s.options].find((o) => o.text === text);
+    s.value = option.value;
+    s.dispatchEvent(new Event("change"));
+  }, view);
+}
+
+export const waitForState = (page, state) =>
+  page.waitForSelector(`body[data-state=${state}]`, { timeout: 30_000 });
+
+// The colour at (x, y) of a panel's display canvas, in canvas pixels.
+export async function pixel(page, port, x, y) {
+  const canvas = await byName(page, `${port} display`);
+  return canvas.evaluate(
+    (c, x, y) => {
+      const ratio = c.width / c.clientWidth;
+      const d = c.getContext("2d").getImageData(Math.floor((x + 0.5) * ratio), Math.floor((y + 0.5) * ratio), 1, 1).data;
+      return [d[0], d[1], d[2]];
+    },
+    x,
+    y,
+  );
+}
+
+export async function enabledButtons(page) {
+  return page.evaluate(() =>
+    ["Load", "Programm", "Clear", "Run", "Stop", "Reset"].filter(
+      (name) => [...document.querySelectorAll("button")].find((b) => b.textContent === name)?.disabled === false,
+    ),
+  );
+}
+
+// Writes a source file of bytes (one character, one byte) in a fresh folder.
+export function writeSource(name, text) {
+  const path = join(mkdtempSync(join(tmpdir(), "tavrin-src-")), name);
+  writeFileSync(path, Buffer.from(text, "latin1"));
+  return path;
+}
