@@ -2,28 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/word_text.h"
+
 namespace tavrin::cli {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// Source text is 8-bit; read as Latin-1 it becomes valid UTF-8 for the library,
-// which then writes every byte from 0x7f up as \u007f to \u00ff.
-std::string Latin1ToUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (byte >> 6));
-            out += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return out;
-}
 
 // The library writes BS, TAB, LF, FF and CR as \b, \t, \n, \f, \r; the report
 // has always written every control character as \u00XX. Outside strings a

@@ -59,6 +59,21 @@ Word NumberValue(std::string_view text) {
     return static_cast<Word>(static_cast<UWord>(value));
 }
 
+std::string Latin1ToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (byte >> 6));
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}
+
 std::string DecimalText(Word value) {
     return std::to_string(value);
 }

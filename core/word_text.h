@@ -32,6 +32,9 @@ bool IsNumberText(std::string_view text, NumberSyntax syntax = kOperandNumber);
 // bits are the result. No digits give 0.
 Word NumberValue(std::string_view text);
 
+// 8-bit text read as Latin-1, as UTF-8: one byte, one character.
+std::string Latin1ToUtf8(std::string_view text);
+
 // Signed decimal text of a word: "-" before negative values, no leading zeros.
 std::string DecimalText(Word value);
 

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/word_text.h"
+
 namespace tavrin::exercise {
 
 namespace {
@@ -48,18 +50,7 @@ std::string ReportText(std::string_view text) {
         valid = length != 0;
         i += length;
     }
-    if (valid) return std::string(text);
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (byte >> 6));
-            out += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return out;
+    return valid ? std::string(text) : Latin1ToUtf8(text);
 }
 
 // XML 1.0 allows no control characters but TAB, LF and CR, not even as

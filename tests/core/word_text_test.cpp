@@ -50,6 +50,15 @@ TEST(DecimalText, SignedWithoutLeadingZeros) {
     EXPECT_EQ(DecimalText(INT_MAX), "2147483647");
 }
 
+TEST(Latin1ToUtf8, OneCharacterPerByte) {
+    EXPECT_EQ(Latin1ToUtf8("LDAU 5"), "LDAU 5");
+    EXPECT_EQ(Latin1ToUtf8("\xB5"
+                           "C \xFF\x7F"),
+              "\xC2\xB5"
+              "C \xC3\xBF\x7F");
+    EXPECT_EQ(Latin1ToUtf8(std::string_view("\0\x80", 2)), std::string_view("\0\xC2\x80", 3));
+}
+
 struct TextRule {
     const char* text;
     bool valid;

@@ -37,11 +37,7 @@ class CheckTest : public ::testing::Test {
     }
 
     QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return test::WriteFile(dir, name, bytes);
     }
     EditorWindow& Start(const QString& path) {
         app = std::make_unique<Application>(dialogs, QStringList{"tavrin", path});

@@ -98,11 +98,7 @@ class EditorTest : public ::testing::Test {
     }
 
     QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return test::WriteFile(dir, name, bytes);
     }
     static QByteArray Read(const QString& path) {
         QFile file(path);

@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -22,6 +24,15 @@
 #include "tests/gui/qt_printers.h"
 
 namespace tavrin::test {
+
+// Writes the bytes to a file of the folder; returns its path.
+inline QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
 
 // Processes events until `done` holds. The test's own timeout is the only
 // bound, so no verdict depends on the machine's speed; a long wait says where

@@ -20,13 +20,7 @@ namespace {
 
 using test::FakeDialogs;
 
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
+using test::WriteFile;
 
 class MainWindowTest : public ::testing::Test {
   protected:
