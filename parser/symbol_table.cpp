@@ -22,6 +22,7 @@ SymbolTable::Entry& SymbolTable::Insert(std::string_view name, Word value, std::
     const std::size_t index = entries_.size();
     entries_.push_back(Entry{std::string(name), value, origin});
     index_.emplace(std::string(name), index);
+    if (chains_.empty()) chains_.resize(kSymbolBuckets);
     chains_[SymbolBucket(name)].push_back(index);
     return entries_.back();
 }

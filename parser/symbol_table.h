@@ -3,7 +3,6 @@
 // Lookups go through a hash map, so a table of a million names stays fast.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -57,7 +56,9 @@ class SymbolTable {
 
     std::vector<Entry> entries_;
     std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
-    std::array<std::vector<std::size_t>, kSymbolBuckets> chains_;  // entry indices, oldest first
+    // Entry indices, oldest first; the 512 buckets are made by the first Insert,
+    // since most tables of a program stay empty.
+    std::vector<std::vector<std::size_t>> chains_;
 };
 
 }  // namespace tavrin
