@@ -19,6 +19,9 @@ class Controller;
 
 using OutCallback = std::function<Word(Controller& controller, Word port, Word value)>;
 using InCallback = std::function<Word(Controller& controller, Word port, Word zero)>;
+// Answers a read of a port whose value comes from the host: the tick count,
+// the date or the random numbers.
+using HostPortReader = std::function<Word(Word port)>;
 
 namespace ports {
 inline constexpr Word kUser = 0;
@@ -80,9 +83,18 @@ public:
     // Makes writes to the delay port return at once (the runner's --no-delay).
     void SetDelayEnabled(bool enabled) { delayEnabled_ = enabled; }
 
+    // For tools that replay a run from a known start (the fuzzer); no front
+    // end calls these, since cells keep their values while the application
+    // runs. Every cell that IN or OUT used goes back to 0 and unused:
+    void ClearCells();
+    // Reads of the ticks, date and random ports go to `read`; an empty
+    // function gives them back to the host's clocks and generator:
+    void SetHostPortReader(HostPortReader read) { hostPortReader_ = std::move(read); }
+
 private:
     Word ReadPort(Word port);
     void WritePort(Word port, Word value);
+    void MarkUsed(Word port);
 
     MachineState& state_;
     Controller& controller_;
@@ -93,6 +105,10 @@ private:
     bool delayEnabled_ = true;
     std::unique_ptr<std::array<Word, ports::kLastCell + 1>> cells_;
     std::vector<bool> used_ = std::vector<bool>(ports::kLastCell + 1, false);
+    // The ports of used_, in the order of first use: a copy for the debugger
+    // costs the cells a program used, not all 32768.
+    std::vector<Word> usedPorts_;
+    HostPortReader hostPortReader_;
     std::mt19937 random_;
 };
 

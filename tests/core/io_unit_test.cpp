@@ -7,6 +7,8 @@
 #include <ctime>
 #include <map>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/support/program.h"
 #include "tests/support/scripted_console.h"
@@ -119,6 +121,40 @@ TEST(IoUnit, RandomNumbersStayInRangeAndVary) {
     // Two controllers are seeded differently.
     Controller other(1024);
     EXPECT_NE(ReadPort(other, 32773), ReadPort(controller, 32773));
+}
+
+TEST(IoUnit, HostPortsCanBeAnsweredByTheToolThatRunsTheMachine) {
+    Controller controller(1024);
+    std::vector<Word> asked;
+    controller.Io().SetHostPortReader([&](Word port) {
+        asked.push_back(port);
+        return port + 1;
+    });
+    for (const Word port : {32770, 32771, 32773}) EXPECT_EQ(ReadPort(controller, port), port + 1);
+    // The constant, the cells and the external ports are not the host's.
+    EXPECT_EQ(ReadPort(controller, 32769), 1);
+    EXPECT_EQ(ReadPort(controller, 9), 0);
+    EXPECT_EQ(ReadPort(controller, 65537), 0);
+    EXPECT_EQ(asked, (std::vector<Word>{32770, 32771, 32773}));
+    controller.Io().SetHostPortReader(nullptr);
+    EXPECT_GE(ReadPort(controller, 32773), 0);
+    EXPECT_EQ(asked.size(), 3u);
+}
+
+TEST(IoUnit, UsedCellsAreListedOnceInPortOrderUntilCleared) {
+    Controller controller(1024);
+    WritePort(controller, 300, 3);
+    WritePort(controller, 7, -7);
+    ReadPort(controller, 20);  // a read uses a cell too
+    WritePort(controller, 300, 4);
+    const std::vector<std::pair<Word, Word>> used{{7, -7}, {20, 0}, {300, 4}};
+    EXPECT_EQ(controller.Io().UsedCells(), used);
+    controller.Io().ClearCells();
+    EXPECT_TRUE(controller.Io().UsedCells().empty());
+    EXPECT_EQ(controller.Io().Cell(7), 0);
+    EXPECT_EQ(controller.Io().Cell(300), 0);
+    WritePort(controller, 7, 1);
+    EXPECT_EQ(controller.Io().UsedCells(), (std::vector<std::pair<Word, Word>>{{7, 1}}));
 }
 
 TEST(IoUnit, ExternalPortsGoToTheCallbacks) {
