@@ -69,8 +69,12 @@ void DrawLeds(Word value, QPaintDevice& canvas) {
     for (int bit = 0; bit < 32; ++bit) {
         const QPoint c = LedCentre(bit);
         painter.setBrush(BitSet(value, bit) ? kOnColour : kOffColour);
-        painter.drawEllipse(
-            QRect(c.x() - kLedRadius, c.y() - kLedRadius, 2 * kLedRadius, 2 * kLedRadius));
+        // The ring runs through the middle of the outermost pixels of the
+        // 20 x 20 square under the toggle the LED stands for, so it stays
+        // inside that square: the last column's ring is not cut off at the
+        // canvas edge.
+        const QRectF square(c.x() - kLedRadius, c.y() - kLedRadius, 2 * kLedRadius, 2 * kLedRadius);
+        painter.drawEllipse(square.adjusted(0.5, 0.5, -0.5, -0.5));
     }
 }
 

@@ -1,10 +1,10 @@
 #include "ports/port_panel.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
-#include <QFontMetrics>
 #include <algorithm>
 #include <vector>
 
@@ -32,7 +32,8 @@ void FitLongestItem(QComboBox& combo) {
     const auto longest = [&] {
         const QFontMetrics metrics(font);
         int width = 0;
-        for (int i = 0; i < combo.count(); ++i) width = std::max(width, metrics.horizontalAdvance(combo.itemText(i)));
+        for (int i = 0; i < combo.count(); ++i)
+            width = std::max(width, metrics.horizontalAdvance(combo.itemText(i)));
         return width;
     };
     while (longest() > combo.width() - kArrowAndFrame && font.pointSizeF() > 6.0) {
@@ -52,7 +53,16 @@ PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& titl
     setLineWidth(1);
     SetBackground(*this, kPanelBlue);
 
-    modeSelector_ = new QComboBox(this);
+    // The layout's positions count from inside the border. The title row and
+    // the "X" button reach 2 pixels past the client area: they are cut to it,
+    // so the border shows all round and the button still draws its whole frame.
+    auto* client = new QWidget(this);
+    client->setGeometry(contentsRect());
+    const auto place = [client](QWidget& widget, const QRect& rect) {
+        widget.setGeometry(rect.intersected(client->rect()));
+    };
+
+    modeSelector_ = new QComboBox(client);
     modeSelector_->setGeometry(5, 110, 195, 20);
     modeSelector_->setEditable(false);
     for (const char* name : kModeNames) modeSelector_->addItem(QString::fromLatin1(name));
@@ -60,18 +70,18 @@ PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& titl
     FitLongestItem(*modeSelector_);
     SetWidgetId(*modeSelector_, NewWidgetId());
 
-    title_ = new QLabel(title, this);
-    title_->setGeometry(0, 135, 185, 20);
+    title_ = new QLabel(title, client);
+    place(*title_, QRect(0, 135, 185, 20));
     title_->setAlignment(Qt::AlignCenter);
     title_->setFont(titleFont_);
     SetBackground(*title_, QColor(255, 255, 0));
 
-    redisplay_ = new QPushButton(QStringLiteral("X"), this);
-    redisplay_->setGeometry(185, 135, 20, 20);
+    redisplay_ = new QPushButton(QStringLiteral("X"), client);
+    place(*redisplay_, QRect(185, 135, 20, 20));
     SetWidgetId(*redisplay_, NewWidgetId());
 
     for (int j = 0; j < 32; ++j) {
-        auto* toggle = new QPushButton(QString::number(j), this);
+        auto* toggle = new QPushButton(QString::number(j), client);
         const int c = (31 - j) % 8;
         const int r = (31 - j) / 8;
         toggle->setGeometry(5 + 25 * c, 5 + 25 * r, 20, 20);
@@ -82,16 +92,16 @@ PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& titl
         toggles_[static_cast<std::size_t>(j)] = toggle;
     }
 
-    direct_ = new DigitField(this);
+    direct_ = new DigitField(client);
     direct_->setGeometry(5, 42, 195, 20);
     connect(direct_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.UserText(text.toLatin1().toStdString()); });
     direct_->hide();
 
-    leds_ = new CanvasWidget(&DrawLeds, this);
+    leds_ = new CanvasWidget(&DrawLeds, client);
     leds_->move(5, 5);
     leds_->hide();
-    segments_ = new CanvasWidget(&DrawSevenSegment, this);
+    segments_ = new CanvasWidget(&DrawSevenSegment, client);
     segments_->move(5, 5);
     segments_->hide();
 

@@ -23,3 +23,6 @@ TAVRIN_BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev l
 # What scripts/soak.sh needs besides the build: a virtual X server, a way to
 # find the window, and Python with ctypes for the X input and pixels.
 TAVRIN_SOAK_PACKAGES=(xvfb xdotool python3 libx11-6 libxtst6)
+
+# For scripts/make_screenshot.sh: a virtual display driven from the shell.
+TAVRIN_PICTURE_PACKAGES=(xvfb xauth xdotool imagemagick)

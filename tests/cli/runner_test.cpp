@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/support/thread_limit.h"
 
 namespace {
@@ -88,6 +89,12 @@ struct RunCase {
     std::string out;  // whole stdout
     std::string err;  // whole stderr
 };
+
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name << ": " << tavrin::test::Quoted(c.source) << " with";
+    for (const std::string& arg : c.args) *os << " " << arg;
+    *os << ", input " << tavrin::test::Quoted(c.input) << " -> exit " << c.exit;
+}
 
 class Runs : public Runner, public ::testing::WithParamInterface<RunCase> {};
 
@@ -215,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 "AKKU to Port 0: 3600000\n",
                 ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tavrin::test::NameField());
 
 TEST_F(Runner, ProgramTooLargeIsAParserError) {
     std::string source;
@@ -245,6 +252,12 @@ struct UsageCase {
     std::string errStart;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << c.name << ":";
+    for (const std::string& arg : c.args) *os << " " << arg;
+    *os << " -> " << tavrin::test::Quoted(c.errStart);
+}
+
 class Usage : public Runner, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(Usage, IsRefusedWithExitOne) {
@@ -268,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"DumpWithoutJson", {"--dump-memory", "{src}"}, "tavrin-run: --dump-memory needs"},
         UsageCase{"ListingWithJson", {"--listing", "--json", "{src}"}, "tavrin-run: --listing"},
         UsageCase{"MissingFile", {"/nonexistent/prog.asm"}, "tavrin-run: cannot read"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tavrin::test::NameField());
 
 // A source that cannot be read ends at once with its reason: nothing is read
 // from a device or a FIFO, nothing past the cap of a large file.

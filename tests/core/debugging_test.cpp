@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "tests/support/program.h"
 
 namespace tavrin {
 namespace {
 
-using namespace std::chrono_literals;
 using test::Load;
 
 void StepOnce(Controller& controller) {
@@ -165,16 +163,10 @@ TEST(Debugging, UndoLogKeepsTheLastTenThousand) {
     EXPECT_EQ(controller.State().akku.Get(), static_cast<Word>((UndoLog::kCapacity + 50) / 2));
 }
 
-// Waits (at most 10 s) until the run has taken `steps` steps; returns the
-// latest snapshot.
+// Waits until the run has taken `steps` steps; returns the latest snapshot.
 MachineSnapshot WaitForSteps(Controller& controller, std::uint64_t steps) {
-    MachineSnapshot snapshot;
-    for (int i = 0; i < 1000; ++i) {
-        controller.Snapshot(snapshot);
-        if (snapshot.steps >= steps) break;
-        std::this_thread::sleep_for(10ms);
-    }
-    return snapshot;
+    return test::SnapshotWhen(controller,
+                              [steps](const MachineSnapshot& s) { return s.steps >= steps; });
 }
 
 TEST(Debugging, SlowedRunKeepsItsRateAndCanBeSpedUp) {
@@ -186,14 +178,15 @@ TEST(Debugging, SlowedRunKeepsItsRateAndCanBeSpedUp) {
     const MachineSnapshot slowed = WaitForSteps(controller, 5);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ASSERT_GE(slowed.steps, 5u);
     EXPECT_TRUE(slowed.running);
-    // Never faster than the chosen rate, however the machine is loaded.
+    // Never faster than the chosen rate: a loaded machine only loosens this bound.
     EXPECT_LE(slowed.steps, static_cast<std::uint64_t>(100 * seconds) + 2);
     EXPECT_GT(controller.UndoDepth(), 0u);
 
-    controller.SetSpeed(0);  // full speed, during the run
-    EXPECT_GE(WaitForSteps(controller, 1000000).steps, 1000000u);
+    // Full speed, during the run: a million steps, which would take almost
+    // three hours at the slowed rate.
+    controller.SetSpeed(0);
+    EXPECT_TRUE(WaitForSteps(controller, 1000000).running);
     controller.Stop();
     controller.Wait();
 }
@@ -202,13 +195,11 @@ TEST(Debugging, SnapshotsFollowARunningProgram) {
     Controller controller(1024);
     Load(controller, {{OP_ADDU, 1}, {OP_STAD, 100}, {OP_JMP, -1}});
     controller.Run();
-    MachineSnapshot first, later;
+    MachineSnapshot first;
     controller.Snapshot(first);
-    for (int i = 0; i < 200 && later.version <= first.version + 1; ++i) {
-        std::this_thread::sleep_for(5ms);
-        controller.Snapshot(later);
-    }
-    ASSERT_GT(later.version, first.version);
+    // The copy after next was certainly taken during the run.
+    const MachineSnapshot later = test::SnapshotWhen(
+        controller, [&](const MachineSnapshot& s) { return s.version > first.version + 1; });
     EXPECT_TRUE(later.running);
     ASSERT_EQ(later.memory.size(), 1024u);
     // A consistent copy: the stored word trails akku by at most one turn.

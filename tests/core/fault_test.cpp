@@ -5,6 +5,7 @@
 #include <climits>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/support/program.h"
 
 namespace tavrin {
@@ -19,6 +20,11 @@ struct FaultCase {
     Word faultCp;
     Word address;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.program.size() << " records, " << FaultText(c.kind) << " at cp "
+        << c.faultCp << ", address " << c.address;
+}
 
 class Faults : public ::testing::TestWithParam<FaultCase> {};
 
@@ -92,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ModuByZero", {{OP_MODU, 0}}, FaultKind::DivisionByZero, 0, 0},
         FaultCase{"DivdByZero", {{OP_DIVD, 5}}, FaultKind::DivisionByZero, 0, 5},
         FaultCase{"ModdByZero", {{OP_LDAU, 1}, {OP_MODD, 6}}, FaultKind::DivisionByZero, 1, 6}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+    test::NameField());
 
 TEST(FaultText, NamesEveryKind) {
     EXPECT_EQ(FaultText(FaultKind::DivisionByZero), "division by zero");

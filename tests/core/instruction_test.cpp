@@ -4,6 +4,8 @@
 #include <climits>
 #include <vector>
 
+#include "isa/opcodes.h"
+#include "tests/support/case_name.h"
 #include "tests/support/program.h"
 
 namespace tavrin {
@@ -14,6 +16,11 @@ using test::StepToEnd;
 
 constexpr Word kVar = 10;  // where the tests keep a variable's word
 
+std::string MnemonicOrNumber(std::uint8_t opcode) {
+    const OpcodeInfo* info = FindOpcode(opcode);
+    return info != nullptr ? std::string(info->mnemonic) : "opcode " + std::to_string(opcode);
+}
+
 // Runs: akku := start; <opcode operand>; STOP, with M[kVar] = var.
 struct AkkuCase {
     Word start;
@@ -23,6 +30,22 @@ struct AkkuCase {
     Word expectedAkku;
     Word expectedResult;
 };
+
+void PrintTo(const AkkuCase& c, std::ostream* os) {
+    *os << "akku " << c.start << ", " << MnemonicOrNumber(c.opcode) << " " << c.operand << ", M["
+        << kVar << "] " << c.var << " -> akku " << c.expectedAkku << ", result "
+        << c.expectedResult;
+}
+
+// "DIVU_2_on_minus_7": the instruction, then the akku it starts from, then the
+// variable's word where one is read.
+std::string AkkuCaseName(const ::testing::TestParamInfo<AkkuCase>& info) {
+    const AkkuCase& c = info.param;
+    std::string text = MnemonicOrNumber(c.opcode) + " " + std::to_string(c.operand) + " on " +
+                       std::to_string(c.start);
+    if (c.var != 0) text += " var " + std::to_string(c.var);
+    return test::CaseName(text);
+}
 
 class AkkuInstruction : public ::testing::TestWithParam<AkkuCase> {};
 
@@ -69,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         AkkuCase{INT_MIN, OP_CMPU, 1, 0, INT_MIN, INT_MAX}, AkkuCase{1, OP_CMPD, kVar, 3, 1, -2},
         // Opcodes without an instruction, and VAR, pass over.
         AkkuCase{4, OP_VAR, 99, 0, 4, 0}, AkkuCase{4, 61, 99, 0, 4, 0},
-        AkkuCase{4, 255, -1, 0, 4, 0}));
+        AkkuCase{4, 255, -1, 0, 4, 0}),
+    AkkuCaseName);
 
 TEST(DataInstructions, StadStoresAndKeepsAkkuAndOpcode) {
     Controller controller(1024);
@@ -95,6 +119,11 @@ struct ConditionCase {
     Word result;
     bool taken;
 };
+
+void PrintTo(const ConditionCase& c, std::ostream* os) {
+    *os << MnemonicOrNumber(c.opcode) << " with result " << c.result
+        << (c.taken ? ": taken" : ": not taken");
+}
 
 class Condition : public ::testing::TestWithParam<ConditionCase> {};
 
@@ -127,7 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ConditionCase{OP_JNP, -2, true}, ConditionCase{OP_JNZ, -2, true},
                       ConditionCase{OP_JP, INT_MIN, false}, ConditionCase{OP_JN, INT_MIN, true},
                       ConditionCase{OP_IF, 0, true}, ConditionCase{OP_IF, 7, false},
-                      ConditionCase{OP_IFN, 7, true}, ConditionCase{OP_IFN, 0, false}));
+                      ConditionCase{OP_IFN, 7, true}, ConditionCase{OP_IFN, 0, false}),
+    [](const auto& info) {
+        return test::CaseName(MnemonicOrNumber(info.param.opcode) + " result " +
+                              std::to_string(info.param.result));
+    });
 
 TEST(ControlFlow, JumpToLabelOnRecordZeroUsesMinusOne) {
     Controller controller(1024);

@@ -2,7 +2,6 @@
 // on another thread would use it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 
 #include "tests/support/program.h"
@@ -10,7 +9,6 @@
 namespace tavrin {
 namespace {
 
-using namespace std::chrono_literals;
 using test::Load;
 
 class Interrupts : public ::testing::Test {
@@ -208,9 +206,10 @@ TEST_F(Interrupts, NestingIsBoundedAndExtraLinesStayPending) {
 TEST_F(Interrupts, RaisedFromAnotherThreadDuringARun) {
     ic().SetVector(9, 10);
     controller.Run();
+    // Raised once the main loop is under way.
+    test::SnapshotWhen(controller, [](const MachineSnapshot& m) { return m.registers.akku > 0; });
     InterruptSemaphore done(0);
     std::thread source([&] {
-        std::this_thread::sleep_for(10ms);
         ic().Raise(9, &done);
         done.acquire();  // released when the handler returns
     });
@@ -219,6 +218,7 @@ TEST_F(Interrupts, RaisedFromAnotherThreadDuringARun) {
     controller.Wait();
     EXPECT_EQ(ic().Depth(), 0);
     EXPECT_FALSE(controller.GetFault());
+    EXPECT_GE(s().akku.Get(), 500);  // the handler's LDAU 500, counted on from there
 }
 
 }  // namespace

@@ -88,21 +88,42 @@ TEST(IoUnit, IoptdSelectsFromTheVariableAndDoesNotFollowLaterChanges) {
     EXPECT_EQ(controller.Io().SelectedPort(), 65538);
 }
 
-TEST(IoUnit, SystemClockPorts) {
-    Controller controller(1024);
-    const Word ticks1 = ReadPort(controller, 32770);
-    std::this_thread::sleep_for(20ms);
-    const Word ticks2 = ReadPort(controller, 32770);
-    const Word elapsed = WrapSub(ticks2, ticks1);
-    EXPECT_GE(elapsed, 19);
-    EXPECT_LT(elapsed, 5000);
+// The host's millisecond tick count, cut to 32 bits like the tick port.
+Word HostTicks() {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<Word>(static_cast<std::uint32_t>(ms.count()));
+}
 
-    // The local clock counted as if it were UTC.
+// The local clock reading counted as if it were UTC, like the date port.
+Word LocalSecondsAsUtc() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const auto expected = static_cast<Word>(static_cast<std::uint32_t>(timegm(&local)));
-    EXPECT_LE(std::abs(static_cast<long long>(ReadPort(controller, 32771)) - expected), 2);
+    return static_cast<Word>(static_cast<std::uint32_t>(timegm(&local)));
+}
+
+// Each port reading is bracketed by host readings taken just before and after
+// it, so the checks hold however slowly the test runs.
+TEST(IoUnit, SystemClockPorts) {
+    Controller controller(1024);
+    const Word before = HostTicks();
+    const Word ticks1 = ReadPort(controller, 32770);
+    const Word between1 = HostTicks();
+    test::PollUntil([&] { return WrapSub(HostTicks(), between1) >= 20; });
+    const Word between2 = HostTicks();
+    const Word ticks2 = ReadPort(controller, 32770);
+    const Word after = HostTicks();
+    EXPECT_GE(WrapSub(ticks1, before), 0);
+    EXPECT_GE(WrapSub(between1, ticks1), 0);
+    EXPECT_GE(WrapSub(ticks2, ticks1), WrapSub(between2, between1));
+    EXPECT_LE(WrapSub(ticks2, ticks1), WrapSub(after, before));
+
+    const Word secondsBefore = LocalSecondsAsUtc();
+    const Word seconds = ReadPort(controller, 32771);
+    const Word secondsAfter = LocalSecondsAsUtc();
+    EXPECT_GE(WrapSub(seconds, secondsBefore), 0);
+    EXPECT_GE(WrapSub(secondsAfter, seconds), 0);
 }
 
 TEST(IoUnit, RandomNumbersStayInRangeAndVary) {
@@ -218,25 +239,18 @@ TEST(IoUnit, AfterResetInWithoutSelectionAsksTheUser) {
     EXPECT_EQ(controller.State().akku.Get(), 3);
 }
 
+// A count that wrongly waited (a negative count read as a huge unsigned one,
+// or a disabled delay that still slept 100000000 ms) would not return within
+// the test's timeout; a positive count waits at least that long.
 TEST(IoUnit, DelayWaitsForPositiveCountsOnly) {
     Controller controller(1024);
-    struct Case {
-        Word ms;
-        std::chrono::milliseconds atLeast;
-        std::chrono::milliseconds below;
-    };
-    for (const Case& c : {Case{30, 29ms, 2s}, Case{0, 0ms, 500ms}, Case{-1, 0ms, 500ms},
-                          Case{INT_MIN, 0ms, 500ms}}) {
-        const auto start = std::chrono::steady_clock::now();
-        WritePort(controller, 32772, c.ms);
-        const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_GE(took, c.atLeast) << c.ms;
-        EXPECT_LT(took, c.below) << c.ms;
-    }
-    controller.Io().SetDelayEnabled(false);
     const auto start = std::chrono::steady_clock::now();
+    WritePort(controller, 32772, 30);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 29ms);
+    for (const Word ms : {0, -1, INT_MIN}) WritePort(controller, 32772, ms);
+    controller.Io().SetDelayEnabled(false);
     WritePort(controller, 32772, 100000000);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(controller.State().cp.Get(), 3);  // the OUT completed, the STOP ran
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "tests/support/case_name.h"
+
 namespace tavrin {
 namespace {
 
@@ -11,6 +13,10 @@ struct NumberCase {
     const char* text;
     Word value;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << test::Quoted(c.text) << " -> " << c.value;
+}
 
 class NumberValues : public ::testing::TestWithParam<NumberCase> {};
 
@@ -34,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"- 5", 0}, NumberCase{"--5", 0},
                       NumberCase{"\xB5"
                                  "5",
-                                 0}));
+                                 0}),
+    [](const auto& info) { return test::CaseName(info.param.text); });
 
 TEST(DecimalText, SignedWithoutLeadingZeros) {
     EXPECT_EQ(DecimalText(0), "0");
@@ -48,6 +55,14 @@ struct TextRule {
     bool valid;
 };
 
+void PrintTo(const TextRule& c, std::ostream* os) {
+    *os << test::Quoted(c.text) << (c.valid ? " valid" : " invalid");
+}
+
+std::string RuleName(const ::testing::TestParamInfo<TextRule>& info) {
+    return test::CaseName(info.param.text);
+}
+
 class NumberTexts : public ::testing::TestWithParam<TextRule> {};
 TEST_P(NumberTexts, FollowTheImmediateForms) {
     EXPECT_EQ(IsNumberText(GetParam().text), GetParam().valid) << GetParam().text;
@@ -59,13 +74,18 @@ INSTANTIATE_TEST_SUITE_P(Texts, NumberTexts,
                                            TextRule{"", false}, TextRule{"-1", false},
                                            TextRule{"+1", false}, TextRule{"%102", false},
                                            TextRule{"$g", false}, TextRule{"12ab", false},
-                                           TextRule{"1 2", false}, TextRule{"$$", false}));
+                                           TextRule{"1 2", false}, TextRule{"$$", false}),
+                         RuleName);
 
 struct SyntaxRule {
     const char* text;
     bool signedNumber;   // kSignedNumber
     bool decimalNumber;  // kDecimalNumber
 };
+void PrintTo(const SyntaxRule& c, std::ostream* os) {
+    *os << test::Quoted(c.text) << (c.signedNumber ? " signed" : "")
+        << (c.decimalNumber ? " decimal" : "");
+}
 class NumberSyntaxes : public ::testing::TestWithParam<SyntaxRule> {};
 TEST_P(NumberSyntaxes, SignAndPrefixesAsTheSyntaxSays) {
     EXPECT_EQ(IsNumberText(GetParam().text, kSignedNumber), GetParam().signedNumber)
@@ -79,7 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SyntaxRule{"-$ff", true, false}, SyntaxRule{"%10", true, false},
                       SyntaxRule{"-", false, false}, SyntaxRule{"", false, false},
                       SyntaxRule{"--1", false, false}, SyntaxRule{"1-", false, false},
-                      SyntaxRule{"$", true, false}));
+                      SyntaxRule{"$", true, false}),
+    [](const ::testing::TestParamInfo<SyntaxRule>& info) {
+        return test::CaseName(info.param.text);
+    });
 
 }  // namespace
 }  // namespace tavrin

@@ -8,6 +8,7 @@
 
 #include "ports/digit_patterns.h"
 #include "tests/gui/qt_printers.h"
+#include "tests/support/case_name.h"
 
 namespace tavrin {
 namespace {
@@ -28,7 +29,7 @@ struct SegmentCase {
 };
 
 void PrintTo(const SegmentCase& c, std::ostream* os) {
-    *os << "pattern " << c.pattern;
+    *os << "pattern " << c.pattern << ", lit segments " << c.litSegments;
 }
 
 class SevenSegmentTest : public ::testing::TestWithParam<SegmentCase> {};
@@ -51,12 +52,13 @@ TEST_P(SevenSegmentTest, SegmentsAreGreenOrRedWithBlackOutlinesOnBlue) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, SevenSegmentTest,
-    ::testing::Values(SegmentCase{0, 0}, SegmentCase{127, 0x7F}, SegmentCase{255, 0x7F},
-                      SegmentCase{-1, 0x7F}, SegmentCase{128, 0}, SegmentCase{1, 0x01},
-                      SegmentCase{64, 0x40},
-                      SegmentCase{DigitPatterns[11], 0x7C}));  // "b": c d e f g
+INSTANTIATE_TEST_SUITE_P(Patterns, SevenSegmentTest,
+                         ::testing::Values(SegmentCase{0, 0}, SegmentCase{127, 0x7F},
+                                           SegmentCase{255, 0x7F}, SegmentCase{-1, 0x7F},
+                                           SegmentCase{128, 0}, SegmentCase{1, 0x01},
+                                           SegmentCase{64, 0x40},
+                                           SegmentCase{DigitPatterns[11], 0x7C}),  // "b": c d e f g
+                         [](const auto& info) { return test::CaseName(info.param.pattern); });
 
 TEST(SevenSegmentGeometry, SegmentsSitAtTheirPlaces) {
     // Top, upper right and middle segments by their corners.
@@ -86,7 +88,7 @@ struct LedCase {
 };
 
 void PrintTo(const LedCase& c, std::ostream* os) {
-    *os << "value " << c.value;
+    *os << "value " << c.value << ", lit bits 0x" << std::hex << c.lit << std::dec;
 }
 
 class LedsTest : public ::testing::TestWithParam<LedCase> {};
@@ -113,7 +115,35 @@ INSTANTIATE_TEST_SUITE_P(Values, LedsTest,
                          ::testing::Values(LedCase{0, 0u}, LedCase{1, 1u},
                                            LedCase{-2147483647, 0x80000001u},
                                            LedCase{-1, 0xFFFFFFFFu},
-                                           LedCase{0x00FF0000, 0x00FF0000u}));
+                                           LedCase{0x00FF0000, 0x00FF0000u}),
+                         [](const auto& info) { return test::CaseName(info.param.value); });
+
+// From the centre outwards in each direction, the fill gives way to the
+// outline before the canvas ends: no LED is open on any side.
+TEST(LedOutline, EveryLedIsRingedInsideTheCanvas) {
+    QImage image = Canvas();
+    DrawLeds(0x0F0F0F0F, image);
+    for (int bit = 0; bit < 32; ++bit) {
+        const QPoint centre = LedCentre(bit);
+        const QColor fill = image.pixelColor(centre);
+        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+            QPoint p = centre;
+            while (image.valid(p + step) && image.pixelColor(p) == fill) p += step;
+            EXPECT_EQ(image.pixelColor(p), kOutlineColour)
+                << "bit " << bit << " towards " << step.x() << "," << step.y();
+        }
+    }
+}
+
+TEST(LedOutline, RightmostColumnKeepsItsOutlineOnTheCanvasEdge) {
+    QImage image = Canvas();
+    DrawLeds(0, image);
+    const int lastColumn = kCanvasWidth - 1;
+    for (const int bit : {24, 16, 8, 0}) {
+        const QPoint centre = LedCentre(bit);
+        EXPECT_EQ(image.pixelColor(lastColumn, centre.y()), kOutlineColour) << "bit " << bit;
+    }
+}
 
 TEST(LedGeometry, BitThirtyOneTopLeftBitZeroBottomRight) {
     EXPECT_EQ(LedCentre(31), QPoint(10, 10));

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -113,8 +114,7 @@ class EditorTest : public ::testing::Test {
         app = std::make_unique<Application>(dialogs, QStringList{"tavrin", path});
         app->Show();
         emit app->Window().editorRequested();
-        test::Pump(10);
-        EXPECT_NE(app->Editor(), nullptr);
+        test::WaitUntil([&] { return app->Editor() != nullptr; });
         return *app->Editor();
     }
     EditorWindow& Editor() { return *app->Editor(); }
@@ -181,7 +181,7 @@ TEST_F(EditorTest, WithoutAFileTheEditorIsReadOnlyAndFollowsLoad) {
     const QString path = Write("later.asm", "STOP\n");
     dialogs.fileAnswers.push_back(path);
     app->Window().OnWidgetEvent(ids::kLoad);
-    ASSERT_TRUE(test::WaitUntil([&] { return editor.FileName() == path; }));
+    test::WaitUntil([&] { return editor.FileName() == path; });
     EXPECT_FALSE(editor.Editor().isReadOnly());
     EXPECT_EQ(Document().toPlainText(), "STOP\n");
 }
@@ -233,7 +233,7 @@ TEST_F(EditorTest, ParserErrorMarksTheLineUntilEdited) {
             red = true;
     }
     EXPECT_TRUE(red);
-    test::Pump(20);  // highlighting and repaints do not count as edits
+    test::ProcessEvents();  // highlighting and repaints do not count as edits
     EXPECT_EQ(editor.MarkedLine(), 4);
 
     TypeAt(4, "#");
@@ -276,7 +276,7 @@ TEST_F(EditorTest, SaveAndProgrammIsRefusedWhileAProgramRuns) {
     EditorWindow& editor = Start(path);
     app->Window().OnWidgetEvent(ids::kProgramm);
     app->Window().OnWidgetEvent(ids::kRun);
-    ASSERT_TRUE(test::WaitUntil([&] { return !editor.SaveAndProgrammAction().isEnabled(); }));
+    test::WaitUntil([&] { return !editor.SaveAndProgrammAction().isEnabled(); });
 
     TypeAt(1, "STOP\n");
     editor.SaveAndProgramm();
@@ -285,7 +285,7 @@ TEST_F(EditorTest, SaveAndProgrammIsRefusedWhileAProgramRuns) {
 
     app->Window().OnWidgetEvent(ids::kStop);
     app->GetController().Wait();
-    ASSERT_TRUE(test::WaitUntil([&] { return editor.SaveAndProgrammAction().isEnabled(); }));
+    test::WaitUntil([&] { return editor.SaveAndProgrammAction().isEnabled(); });
     editor.SaveAndProgramm();
     EXPECT_EQ(Record(0).opcode, OP_STOP);
     EXPECT_EQ(Record(1).opcode, OP_JMP);
@@ -297,18 +297,20 @@ TEST_F(EditorTest, FollowsTheFileOnDiskUnlessEdited) {
     const QString path = Write("disk.asm", "OUT\n");
     EditorWindow& editor = Start(path);
     Write("disk.asm", "NOT\nOUT\n");
-    ASSERT_TRUE(test::WaitUntil([&] { return Document().toPlainText() == "NOT\nOUT\n"; }));
+    test::WaitUntil([&] { return Document().toPlainText() == "NOT\nOUT\n"; });
     EXPECT_FALSE(editor.IsModified());
 
     TypeAt(1, "STOP\n");
     Write("disk.asm", "RET\n");
-    test::Pump(300);
+    test::WaitUntil([&] {
+        return editor.statusBar()->currentMessage().contains("was changed outside the editor");
+    });
     EXPECT_EQ(Document().toPlainText(), "STOP\nNOT\nOUT\n");
     ASSERT_TRUE(editor.Save());
     EXPECT_EQ(Read(path), "STOP\nNOT\nOUT\n");
 
     Write("disk.asm", "RET\n");
-    ASSERT_TRUE(test::WaitUntil([&] { return Document().toPlainText() == "RET\n"; }));
+    test::WaitUntil([&] { return Document().toPlainText() == "RET\n"; });
 }
 
 // Closing the editor, following another file and closing the application
@@ -379,8 +381,8 @@ TEST_F(EditorTest, LoadingAnotherFileAsksAboutTheChanges) {
     dialogs.saveAnswers = {SaveChoice::Cancel};
     dialogs.fileAnswers.push_back(second);
     app->Window().OnWidgetEvent(ids::kLoad);
-    ASSERT_TRUE(test::WaitUntil([&] { return Asked() == 1; }));
-    test::Pump(10);
+    test::WaitUntil([&] { return Asked() == 1; });
+    test::ProcessEvents();
     EXPECT_EQ(editor.FileName(), first);
     EXPECT_EQ(Document().toPlainText(), "NOT\nOUT\n");
     // It would program the other file: refused, and nothing saved.
@@ -404,7 +406,7 @@ TEST_F(EditorTest, FailedSaveLosesNothing) {
     dialogs.fileAnswers.push_back(path);
     app->Window().OnWidgetEvent(
         ids::kLoad);  // the file dialog would not allow it, a typed path may
-    ASSERT_TRUE(test::WaitUntil([&] { return editor.FileName() == path; }));
+    test::WaitUntil([&] { return editor.FileName() == path; });
     TypeAt(1, "OUT");
 
     dialogs.saveAnswers = {SaveChoice::Save};
@@ -421,7 +423,7 @@ TEST_F(EditorTest, FailedSaveLosesNothing) {
     dialogs.saveAnswers = {SaveChoice::Discard};
     dialogs.fileAnswers.push_back(real);
     app->Window().OnWidgetEvent(ids::kLoad);
-    ASSERT_TRUE(test::WaitUntil([&] { return editor.FileName() == real; }));
+    test::WaitUntil([&] { return editor.FileName() == real; });
     TypeAt(1, QStringLiteral("# \u03C0\n"));
     EXPECT_FALSE(editor.Save());
     EXPECT_EQ(Errors().size(), 2u);

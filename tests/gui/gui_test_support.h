@@ -1,5 +1,5 @@
 // Shared by the GUI tests: a recording stand-in for the dialogs, waiting on
-// the event loop, and assembling sources into a controller.
+// the event loop for a state, and assembling sources into a controller.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,10 +8,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QString>
-#include <chrono>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <source_location>
 #include <string_view>
 #include <vector>
 
@@ -22,22 +23,27 @@
 
 namespace tavrin::test {
 
-// Processes events until `done` holds or the time is up; returns `done()`.
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
+// Processes events until `done` holds. The test's own timeout is the only
+// bound, so no verdict depends on the machine's speed; a long wait says where
+// it is, for the log of a test that timed out.
+inline void WaitUntil(const std::function<bool()>& done,
+                      std::source_location where = std::source_location::current()) {
+    QElapsedTimer sinceReport;
+    sinceReport.start();
     while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (sinceReport.elapsed() > 10000) {
+            std::fprintf(stderr, "still waiting at %s:%u\n", where.file_name(),
+                         static_cast<unsigned>(where.line()));
+            sinceReport.restart();
+        }
     }
-    return true;
 }
 
-// Processes events for about this long.
-inline void Pump(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+// Delivers the events that are pending now: posted events and due timers.
+inline void ProcessEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 // Programs the session as "Programm" does, without a file or a message box.

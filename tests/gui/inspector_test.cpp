@@ -60,7 +60,7 @@ class InspectorTest : public ::testing::Test {
     Word Cp() { return Machine().State().cp.Get(); }
     // Waits for the run to end and for the inspector to show its last state.
     void Settle() {
-        ASSERT_TRUE(WaitUntil([&] { return Machine().IsRunning() == 0; }));
+        WaitUntil([&] { return Machine().IsRunning() == 0; });
         Machine().Wait();
         Inspector().Refresh();
     }
@@ -240,7 +240,7 @@ TEST_F(InspectorTest, ClosingSetsBreakpointsAndSpeedAsideUntilItOpensAgain) {
     EXPECT_EQ(Machine().Speed(), 0);
     // The main window's Run now goes to the end unhindered.
     app->Window().OnWidgetEvent(ids::kRun);
-    ASSERT_TRUE(WaitUntil([&] { return Machine().IsRunning() == 0; }));
+    WaitUntil([&] { return Machine().IsRunning() == 0; });
     Machine().Wait();
     EXPECT_EQ(Machine().LastHalt(), HaltReason::Stop);
 
@@ -261,7 +261,7 @@ TEST_F(InspectorTest, ButtonsOfBothWindowsFollowASlowedRun) {
     Inspector().SelectSpeed(1);  // 1 instruction a second: still running when looked at
     EXPECT_EQ(Machine().Speed(), InspectorWindow::kSpeeds[1]);
     run.click();
-    ASSERT_TRUE(WaitUntil([&] { return stop.isEnabled() && mainStop.isEnabled(); }));
+    WaitUntil([&] { return stop.isEnabled() && mainStop.isEnabled(); });
     EXPECT_FALSE(run.isEnabled());
     EXPECT_FALSE(step.isEnabled());
     EXPECT_FALSE(mainRun.isEnabled());
@@ -270,7 +270,7 @@ TEST_F(InspectorTest, ButtonsOfBothWindowsFollowASlowedRun) {
         << Inspector().StatusText().toStdString();
 
     stop.click();
-    ASSERT_TRUE(WaitUntil([&] { return run.isEnabled() && mainRun.isEnabled(); }));
+    WaitUntil([&] { return run.isEnabled() && mainRun.isEnabled(); });
     EXPECT_TRUE(step.isEnabled());
     EXPECT_FALSE(stop.isEnabled());
     EXPECT_FALSE(mainStop.isEnabled());
@@ -294,7 +294,7 @@ TEST_F(InspectorTest, AStepThatFaultsSaysSo) {
 
 TEST_F(InspectorTest, KeysStepAndStepBack) {
     Inspector().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Inspector()));
+    WaitUntil([&] { return Inspector().isActiveWindow(); });
     QTest::keyClick(&Inspector(), Qt::Key_F10);
     Settle();
     QTest::keyClick(&Inspector(), Qt::Key_F10);
@@ -314,7 +314,7 @@ TEST_F(InspectorTest, SourceEditorButtonAndCtrlEOpenTheEditor) {
     EXPECT_TRUE(app->Editor()->isVisible());
     app->Editor()->hide();
     Inspector().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Inspector()));
+    WaitUntil([&] { return Inspector().isActiveWindow(); });
     QTest::keyClick(&Inspector(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(requested.count(), 2);
     EXPECT_TRUE(app->Editor()->isVisible());

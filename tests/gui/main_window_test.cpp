@@ -33,7 +33,7 @@ class MainWindowTest : public ::testing::Test {
     void Start(const QStringList& arguments = {"tavrin"}) {
         app = std::make_unique<Application>(dialogs, arguments);
         app->Show();
-        test::Pump(10);
+        test::ProcessEvents();
     }
     MainWindow& Window() { return app->Window(); }
     template <class W>

@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "ports/digit_patterns.h"
+#include "tests/support/case_name.h"
 
 namespace tavrin {
 namespace {
@@ -51,7 +52,7 @@ struct DirectCase {
 };
 
 void PrintTo(const DirectCase& c, std::ostream* os) {
-    *os << '"' << c.typed << '"';
+    *os << test::Quoted(c.typed) << " -> " << c.value;
 }
 
 class DirectTextTest : public PortModelTest, public ::testing::WithParamInterface<DirectCase> {};
@@ -64,7 +65,8 @@ TEST_P(DirectTextTest, InReadsTheNumberInTheField) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, DirectTextTest,
                          ::testing::Values(DirectCase{"42", 42}, DirectCase{"4294967295", -1},
-                                           DirectCase{"", 0}, DirectCase{"007", 7}));
+                                           DirectCase{"", 0}, DirectCase{"007", 7}),
+                         [](const auto& info) { return test::CaseName(info.param.typed); });
 
 TEST_F(PortModelTest, OutInDirectShowsSignedDecimal) {
     Select(PortMode::Direct);
@@ -98,7 +100,7 @@ struct BcdCase {
 };
 
 void PrintTo(const BcdCase& c, std::ostream* os) {
-    *os << "value " << c.value;
+    *os << "value " << c.value << " -> digit " << c.digit;
 }
 
 class Dec2BcdViewTest : public PortModelTest, public ::testing::WithParamInterface<BcdCase> {};
@@ -112,7 +114,8 @@ TEST_P(Dec2BcdViewTest, ShowsTheLowHexDigit) {
 
 INSTANTIATE_TEST_SUITE_P(Values, Dec2BcdViewTest,
                          ::testing::Values(BcdCase{10, 10}, BcdCase{26, 10}, BcdCase{16, 0},
-                                           BcdCase{-6, 10}, BcdCase{-1, 15}, BcdCase{INT_MIN, 0}));
+                                           BcdCase{-6, 10}, BcdCase{-1, 15}, BcdCase{INT_MIN, 0}),
+                         [](const auto& info) { return test::CaseName(info.param.value); });
 
 TEST_F(PortModelTest, TheSameValueTwiceChangesTheViewOnce) {
     Select(PortMode::Leds);
@@ -158,7 +161,8 @@ struct PushCase {
 };
 
 void PrintTo(const PushCase& c, std::ostream* os) {
-    *os << c.name;
+    *os << c.name << ": view " << static_cast<int>(c.mode) << ", value " << c.value
+        << (c.redisplayFirst ? ", after \"X\"" : "");
 }
 
 class AlwaysPushedTest : public PortModelTest, public ::testing::WithParamInterface<PushCase> {};
@@ -192,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AlwaysPushedTest,
                                            PushCase{"OneAfterXTaster", true, PortMode::Taster, 1},
                                            PushCase{"OneAfterXLeds", true, PortMode::Leds, 1},
                                            PushCase{"OneAfterXDirect", true, PortMode::Direct, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::NameField());
 
 // Mend: "X" pushes the value into the selected view whatever the value, and
 // leaves the panel settled.

@@ -53,7 +53,8 @@ TEST_F(PortPanelTest, LayoutTextsAndColours) {
     EXPECT_EQ(combo.currentIndex(), 0);
 
     const QLabel& title = View().Title();
-    EXPECT_EQ(title.geometry(), QRect(0, 135, 185, 20));
+    // Cut to the 203 x 153 client area inside the border.
+    EXPECT_EQ(title.geometry(), QRect(0, 135, 185, 18));
     EXPECT_EQ(title.text(), "Port C");
     EXPECT_EQ(title.alignment(), Qt::AlignCenter);
     EXPECT_EQ(title.font().family(), "Courier New");
@@ -61,7 +62,7 @@ TEST_F(PortPanelTest, LayoutTextsAndColours) {
     EXPECT_EQ(title.palette().color(QPalette::Window), QColor(255, 255, 0));
     EXPECT_TRUE(title.autoFillBackground());
 
-    EXPECT_EQ(View().RedisplayButton().geometry(), QRect(185, 135, 20, 20));
+    EXPECT_EQ(View().RedisplayButton().geometry(), QRect(185, 135, 18, 18));
     EXPECT_EQ(View().RedisplayButton().text(), "X");
 
     for (int j = 0; j < 32; ++j) {
@@ -84,6 +85,30 @@ TEST_F(PortPanelTest, LayoutTextsAndColours) {
         EXPECT_EQ(canvas->geometry(), QRect(5, 5, 195, 100));
         EXPECT_FALSE(canvas->isVisible());
     }
+}
+
+// The layout counts from inside the 1-pixel border, and nothing covers it.
+TEST_F(PortPanelTest, BorderShowsAllRound) {
+    EXPECT_EQ(View().Toggle(31).mapTo(&View(), QPoint(0, 0)), QPoint(6, 6));
+    EXPECT_EQ(View().Title().mapTo(&View(), QPoint(0, 0)), QPoint(1, 136));
+    EXPECT_EQ(View().RedisplayButton().mapTo(&View(), QPoint(0, 0)), QPoint(186, 136));
+
+    const QColor border = View().palette().color(QPalette::WindowText);
+    ASSERT_NE(border, kPanelBlue);
+    const QImage image = View().grab().toImage();
+    ASSERT_EQ(image.size(), QSize(kPanelWidth, kPanelHeight));
+    for (int x = 0; x < kPanelWidth; ++x) {
+        EXPECT_EQ(image.pixelColor(x, 0), border) << "top, x " << x;
+        EXPECT_EQ(image.pixelColor(x, kPanelHeight - 1), border) << "bottom, x " << x;
+    }
+    for (int y = 0; y < kPanelHeight; ++y) {
+        EXPECT_EQ(image.pixelColor(0, y), border) << "left, y " << y;
+        EXPECT_EQ(image.pixelColor(kPanelWidth - 1, y), border) << "right, y " << y;
+    }
+    // Just inside the border: the blue background beside the toggles, the
+    // yellow title beneath them.
+    EXPECT_EQ(image.pixelColor(1, 1), kPanelBlue);
+    EXPECT_EQ(image.pixelColor(1, kPanelHeight - 2), QColor(255, 255, 0));
 }
 
 TEST_F(PortPanelTest, IdsOfComboAndXAreTheirOwnAndAboveTheWindowIds) {
@@ -123,7 +148,7 @@ TEST_F(PortPanelTest, ViewChangeShowsOnlyTheSelectedViewsWidgets) {
 
 TEST_F(PortPanelTest, WidgetsFollowAnOutAtFrameRate) {
     panel.SetValue(0x81);  // as the worker would
-    ASSERT_TRUE(WaitUntil([&] { return View().Toggle(7).isChecked(); }, 1000));
+    WaitUntil([&] { return View().Toggle(7).isChecked(); });
     EXPECT_TRUE(View().Toggle(0).isChecked());
     EXPECT_FALSE(View().Toggle(1).isChecked());
 
@@ -131,20 +156,20 @@ TEST_F(PortPanelTest, WidgetsFollowAnOutAtFrameRate) {
     panel.SetValue(-2147483647);
     QImage expected(kCanvasWidth, kCanvasHeight, QImage::Format_RGB32);
     DrawLeds(-2147483647, expected);
-    ASSERT_TRUE(WaitUntil([&] { return View().LedCanvas().Image() == expected; }, 1000));
+    WaitUntil([&] { return View().LedCanvas().Image() == expected; });
 
     Select(PortMode::Direct);
     panel.SetValue(-1);
-    ASSERT_TRUE(WaitUntil([&] { return View().Direct().text() == "-1"; }, 1000));
+    WaitUntil([&] { return View().Direct().text() == "-1"; });
 }
 
 TEST_F(PortPanelTest, TheSameValueTwiceIsDrawnOnce) {
     Select(PortMode::Leds);
     const int before = View().LedCanvas().PaintCount();
     panel.SetValue(9);
-    test::Pump(3 * PortPanel::kFrameMilliseconds);
+    WaitUntil([&] { return View().LedCanvas().PaintCount() == before + 1; });
     panel.SetValue(9);
-    test::Pump(3 * PortPanel::kFrameMilliseconds);
+    View().Sync();  // what every later frame does
     EXPECT_EQ(View().LedCanvas().PaintCount(), before + 1);
 }
 
@@ -166,7 +191,7 @@ TEST_F(PortPanelTest, TheDirectFieldTakesDigitsOnly) {
     EXPECT_EQ(panel.GetValue(), 1234);
     // A value the program wrote stays editable by digits.
     panel.SetValue(-5);
-    ASSERT_TRUE(WaitUntil([&] { return field.text() == "-5"; }, 1000));
+    WaitUntil([&] { return field.text() == "-5"; });
     field.end(false);
     QTest::keyClicks(&field, "0x");
     EXPECT_EQ(field.text(), "-50");
@@ -177,7 +202,7 @@ TEST_F(PortPanelTest, XShowsTheValueAgainInTheField) {
     Select(PortMode::Direct);
     panel.SetValue(7);
     DigitField& field = View().Direct();
-    ASSERT_TRUE(WaitUntil([&] { return field.text() == "7"; }, 1000));
+    WaitUntil([&] { return field.text() == "7"; });
     field.clear();
     QTest::keyClicks(&field, "123");
     QTest::mouseClick(&View().RedisplayButton(), Qt::LeftButton);  // routed by the shell

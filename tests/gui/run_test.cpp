@@ -4,13 +4,13 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 
 #include "app/application.h"
 #include "gui_test_support.h"
 #include "ports/digit_field.h"
+#include "tests/support/case_name.h"
 
 namespace tavrin {
 namespace {
@@ -22,20 +22,16 @@ class RunTest : public ::testing::Test {
   protected:
     RunTest() : app(dialogs, {"tavrin"}) {
         app.Show();
-        test::Pump(10);
+        test::ProcessEvents();
     }
     Controller& Ctl() { return app.GetController(); }
     MainWindow& Window() { return app.Window(); }
     bool Enabled(WidgetId id) { return Window().WidgetById(id)->isEnabled(); }
     void Load(std::string_view source) { test::Assemble(app.Model().GetSession(), source); }
     void Run() { Window().OnWidgetEvent(ids::kRun); }
-    ::testing::AssertionResult WaitIdle(int ms = 5000) {
-        if (WaitUntil([&] { return Ctl().IsRunning() == 0 && Enabled(ids::kRun); }, ms)) {
-            return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure()
-               << "running " << Ctl().IsRunning() << ", Run enabled " << Enabled(ids::kRun)
-               << ", steps " << Ctl().StepCount() << ", cp " << Ctl().State().cp.Get();
+    // Until the run has ended and the window shows it.
+    void WaitIdle() {
+        WaitUntil([&] { return Ctl().IsRunning() == 0 && Enabled(ids::kRun); });
     }
     void Select(int panel, PortMode mode) {
         Window().Panel(panel).View()->ModeSelector().setCurrentIndex(static_cast<int>(mode));
@@ -48,7 +44,7 @@ class RunTest : public ::testing::Test {
 TEST_F(RunTest, OnlyLoadAndStopWhileRunningThenIdleAgain) {
     Load("loop:\nJMP loop\n");
     Run();
-    ASSERT_TRUE(WaitUntil([&] { return Enabled(ids::kStop); }));
+    WaitUntil([&] { return Enabled(ids::kStop); });
     EXPECT_TRUE(Enabled(ids::kLoad));
     for (const WidgetId id : {ids::kProgramm, ids::kClear, ids::kRun, ids::kReset})
         EXPECT_FALSE(Enabled(id)) << id;
@@ -57,7 +53,7 @@ TEST_F(RunTest, OnlyLoadAndStopWhileRunningThenIdleAgain) {
     EXPECT_TRUE(Window().Panel(0).View()->RedisplayButton().isEnabled());
 
     Window().OnWidgetEvent(ids::kStop);
-    ASSERT_TRUE(WaitIdle());
+    WaitIdle();
     EXPECT_FALSE(Enabled(ids::kStop));
     EXPECT_TRUE(dialogs.Messages().empty());
 }
@@ -97,28 +93,30 @@ TEST_F(RunTest, ARunEndingWhileTheButtonsSwitchLeavesThemIdle) {
 TEST_F(RunTest, CommandsThatChangeMemoryAreRefusedDuringARun) {
     Load("loop:\nJMP loop\n");
     Run();
-    ASSERT_TRUE(WaitUntil([&] { return Enabled(ids::kStop); }));
+    WaitUntil([&] { return Enabled(ids::kStop); });
     Window().OnWidgetEvent(ids::kClear);
     Window().OnWidgetEvent(ids::kReset);
     EXPECT_EQ(Ctl().State().memory.RecordAt(0)->opcode, OP_JMP);
     Window().OnWidgetEvent(ids::kStop);
-    ASSERT_TRUE(WaitIdle());
+    WaitIdle();
 }
 
 TEST_F(RunTest, AProgramThatStopsByItselfFreesTheButtons) {
     Load("LDAU 30\nIOPTU 32772\nOUT\nSTOP\n");
     Run();
-    ASSERT_TRUE(WaitUntil([&] { return Enabled(ids::kStop); }));
-    ASSERT_TRUE(WaitIdle());
+    WaitUntil([&] { return Enabled(ids::kStop); });
+    WaitIdle();
     EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 TEST_F(RunTest, AFaultIsReportedOnceWithItsRecord) {
     Load("zero = 0\nLDAU 1\nDIVD zero\nSTOP\n");
     Run();
-    ASSERT_TRUE(WaitIdle());
-    ASSERT_TRUE(WaitUntil([&] { return !dialogs.Messages().empty(); }));
-    test::Pump(150);
+    WaitIdle();
+    WaitUntil([&] { return !dialogs.Messages().empty(); });
+    // Later polls of the ended run report nothing more.
+    for (int i = 0; i < 3; ++i) Window().Poll();
+    test::ProcessEvents();
     const auto messages = dialogs.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].icon, MessageIcon::Error);
@@ -133,7 +131,8 @@ struct InputCase {
 };
 
 void PrintTo(const InputCase& c, std::ostream* os) {
-    *os << (c.answer.isNull() ? std::string("cancelled") : '"' + c.answer.toStdString() + '"');
+    *os << (c.answer.isNull() ? std::string("cancelled") : test::Quoted(c.answer.toStdString()))
+        << " -> akku " << c.akku;
 }
 
 class PortZeroInputTest : public RunTest, public ::testing::WithParamInterface<InputCase> {};
@@ -142,7 +141,7 @@ TEST_P(PortZeroInputTest, TheWorkerAsksThroughTheInputDialog) {
     dialogs.textAnswers.push_back(GetParam().answer);
     Load("IN\nSTOP\n");
     Run();
-    ASSERT_TRUE(WaitIdle());
+    WaitIdle();
     ASSERT_EQ(dialogs.shown.size(), 1u);
     const auto& asked = dialogs.shown[0];
     EXPECT_EQ(asked.kind, FakeDialogs::Kind::AskText);
@@ -157,12 +156,17 @@ INSTANTIATE_TEST_SUITE_P(Answers, PortZeroInputTest,
                                            InputCase{QString("$FF"), 255},
                                            InputCase{QString("-7"), -7},
                                            InputCase{QString("  12xyz"), 12},
-                                           InputCase{QString("abc"), 0}, InputCase{QString(), 0}));
+                                           InputCase{QString("abc"), 0}, InputCase{QString(), 0}),
+                         [](const auto& info) {
+                             return info.param.answer.isNull()
+                                        ? std::string("cancelled")
+                                        : test::CaseName(info.param.answer.toStdString());
+                         });
 
 TEST_F(RunTest, TheWorkerShowsTheOutputBox) {
     Load("LDAU $FFFFFFF9\nOUT\nLDAU 3\nOUT\nSTOP\n");
     Run();
-    ASSERT_TRUE(WaitIdle());
+    WaitIdle();
     const auto messages = dialogs.Messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].icon, MessageIcon::None);
@@ -174,21 +178,21 @@ TEST_F(RunTest, TheWorkerShowsTheOutputBox) {
 TEST_F(RunTest, OutToPortASetsTheBottomRowOfToggles) {
     Load("LDAU 255\nIOPTU 65537\nOUT\nSTOP\n");
     Run();
-    ASSERT_TRUE(WaitIdle());
+    WaitIdle();
     PortPanelView& view = *Window().Panel(0).View();
-    ASSERT_TRUE(WaitUntil([&] { return view.Toggle(7).isChecked(); }, 1000));
+    WaitUntil([&] { return view.Toggle(7).isChecked(); });
     for (int bit = 0; bit < 32; ++bit) EXPECT_EQ(view.Toggle(bit).isChecked(), bit < 8) << bit;
 }
 
 TEST_F(RunTest, InFromPortDReadsTheDirectField) {
     Select(3, PortMode::Direct);
-    test::Pump(5);
+    test::ProcessEvents();
     DigitField& field = Window().Panel(3).View()->Direct();
     field.setText("42");
     emit field.textEdited(field.text());
     Load("IOPTU 65540\nIN\nSTOP\n");
     Run();
-    ASSERT_TRUE(WaitIdle());
+    WaitIdle();
     EXPECT_EQ(Ctl().GetRegister("akku"), 42);
 }
 
@@ -196,7 +200,7 @@ TEST_F(RunTest, OtherExternalPortsChangeNothingAndReadZero) {
     Load(
         "below = -5\nLDAU 9\nIOPTU 65541\nOUT\nIN\nSTAD a\nLDAU 9\nIOPTD below\nIN\nSTOP\na = 1\n");
     Run();
-    ASSERT_TRUE(WaitIdle());
+    WaitIdle();
     EXPECT_EQ(Ctl().GetRegister("akku"), 0);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Window().Panel(i).Model().GetValue(), 0);
 }
@@ -210,13 +214,14 @@ TEST_F(RunTest, InRightAfterOutReturnsTheWrittenValue) {
             "n = 0\nbad = 0\nIOPTU 65538\nloop:\nLDAD n\nADDU 1\nSTAD n\nOUT\nIN\nCMPD n\nJZ same\n"
             "LDAD bad\nADDU 1\nSTAD bad\nsame:\nLDAD n\nCMPU 2000\nJNZ loop\nLDAD bad\nSTOP\n");
         Run();
-        ASSERT_TRUE(WaitIdle());
+        WaitIdle();
         EXPECT_EQ(Ctl().GetRegister("akku"), 0) << "mismatches in view " << mode;
     }
 }
 
-// Shutdown while the worker runs, sleeps on the delay port or waits for a
-// port 0 dialog: the close returns within a second with the worker ended.
+// Shutdown while the worker runs, sleeps on the delay port (for more than a
+// day) or waits for a port 0 dialog: the close ends the run and the worker; a
+// run that went on would outlast the test's timeout.
 struct ShutdownCase {
     const char* name;
     const char* source;
@@ -224,7 +229,8 @@ struct ShutdownCase {
 };
 
 void PrintTo(const ShutdownCase& c, std::ostream* os) {
-    *os << c.name;
+    *os << c.name << ": " << test::Quoted(c.source)
+        << (c.holdDialog ? ", the input dialog held open" : "");
 }
 
 class ShutdownTest : public RunTest, public ::testing::WithParamInterface<ShutdownCase> {};
@@ -239,7 +245,6 @@ TEST_P(ShutdownTest, ClosingTheWindowEndsTheRunAtOnce) {
     // the user: a held dialog runs its own nested loop, where this timer still
     // fires. The window is closed once the run is under way (and the dialog
     // open), and the loop's end is the process's exit code.
-    QElapsedTimer sinceClose;
     int ticks = 0;
     QTimer closer;
     closer.setInterval(5);
@@ -247,7 +252,6 @@ TEST_P(ShutdownTest, ClosingTheWindowEndsTheRunAtOnce) {
         const bool ready = Enabled(ids::kStop) && (!holdDialog || dialogs.openNow == 1);
         if (!ready || ++ticks < 10) return;
         closer.stop();
-        sinceClose.start();
         Window().close();
     });
     closer.start();
@@ -255,7 +259,6 @@ TEST_P(ShutdownTest, ClosingTheWindowEndsTheRunAtOnce) {
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(ticks, 10);
     EXPECT_EQ(Ctl().IsRunning(), 0);
-    EXPECT_LT(sinceClose.elapsed(), 1000);
     EXPECT_EQ(dialogs.openNow, 0);
     EXPECT_TRUE(dialogs.Messages().empty());
 }
@@ -264,19 +267,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ShutdownTest,
     ::testing::Values(ShutdownCase{"TightLoop", "IOPTU 65537\nloop:\nADDU 1\nOUT\nJMP loop\n",
                                    false},
-                      ShutdownCase{"LongDelay", "LDAU 100000\nIOPTU 32772\nOUT\nSTOP\n", false},
+                      ShutdownCase{"LongDelay", "LDAU 100000000\nIOPTU 32772\nOUT\nSTOP\n", false},
                       ShutdownCase{"InputDialogOpen", "IN\nloop:\nJMP loop\n", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::NameField());
 
+// The run begins with the OUT to the delay port (more than a day), so the
+// stop lands in its wait or just before it; either way the wait ends, the OUT
+// completes and the STOP after it does not run.
 TEST_F(RunTest, StopEndsALongDelayAtOnce) {
-    Load("LDAU 100000\nIOPTU 32772\nOUT\nSTOP\n");
+    Load("OUT\nSTOP\n");
+    Ctl().State().akku.Set(100000000);
+    Ctl().Io().SelectPort(32772);
     Run();
-    ASSERT_TRUE(WaitUntil([&] { return Enabled(ids::kStop); }));
-    QElapsedTimer timer;
-    timer.start();
+    WaitUntil([&] { return Enabled(ids::kStop); });
     Window().OnWidgetEvent(ids::kStop);
-    ASSERT_TRUE(WaitIdle());
-    EXPECT_LT(timer.elapsed(), 1000);
+    WaitIdle();
+    EXPECT_EQ(Ctl().LastHalt(), HaltReason::Request);
+    EXPECT_EQ(Ctl().State().cp.Get(), 1);
 }
 
 }  // namespace

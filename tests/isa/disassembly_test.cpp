@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "isa/opcodes.h"
+#include "tests/support/case_name.h"
 
 namespace tavrin {
 namespace {
@@ -19,6 +20,11 @@ struct TextCase {
     const char* disassembly;
     const char* listing;  // at address 12
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << "opcode " << int{c.opcode} << ", operand " << c.operand << ": "
+        << test::Quoted(c.disassembly);
+}
 
 class RecordTexts : public ::testing::TestWithParam<TextCase> {};
 
@@ -38,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{OP_PUSH, 7, "PUSH 7", "  12   49  PUSH            7"},
                       TextCase{OP_VAR, -2147483647 - 1, "VAR -2147483648",
                                "  12    1  VAR   -2147483648"},
-                      TextCase{200, 3, "??? 3", "  12  200  ???             3"}));
+                      TextCase{200, 3, "??? 3", "  12  200  ???             3"}),
+    [](const auto& info) { return test::CaseName(info.param.disassembly); });
 
 }  // namespace
 }  // namespace tavrin

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/case_name.h"
+
 namespace tavrin {
 namespace {
 
@@ -9,6 +11,10 @@ struct TextRule {
     const char* text;
     bool valid;
 };
+
+void PrintTo(const TextRule& c, std::ostream* os) {
+    *os << test::Quoted(c.text) << (c.valid ? " valid" : " invalid");
+}
 
 class Names : public ::testing::TestWithParam<TextRule> {};
 TEST_P(Names, FollowTheNameRule) {
@@ -19,7 +25,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, Names,
                                            TextRule{"_a9_Z", true}, TextRule{"", false},
                                            TextRule{"9a", false}, TextRule{"a-b", false},
                                            TextRule{"a b", false}, TextRule{"caf\xE9", false},
-                                           TextRule{"\xC4\xB1", false}, TextRule{"a$", false}));
+                                           TextRule{"\xC4\xB1", false}, TextRule{"a$", false}),
+                         [](const ::testing::TestParamInfo<TextRule>& info) {
+                             return test::CaseName(info.param.text);
+                         });
 
 TEST(Mnemonics, EveryTableEntryIsFoundAndNothingElse) {
     for (const OpcodeInfo& info : kOpcodeTable) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "isa/opcodes.h"
 #include "parser/symbol_table.h"
 #include "tests/support/assemble.h"
+#include "tests/support/case_name.h"
 
 namespace tavrin {
 namespace {
@@ -24,6 +26,10 @@ struct GoodCase {
     std::string source;
     std::vector<Record> records;
 };
+
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.name << ": " << test::Quoted(c.source) << ", " << c.records.size() << " records";
+}
 
 class Assembles : public ::testing::TestWithParam<GoodCase> {};
 
@@ -135,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"FirstUseEntersTheVariable",
                  "LDAD pp\nhh = 1\nLDAD hh",
                  {{OP_LDAD, 4}, {OP_LDAD, 3}, {OP_STOP, 0}, {OP_VAR, 1}, {OP_VAR, 0}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::NameField());
 
 // ---- sources that fail -----------------------------------------------------
 
@@ -145,6 +151,11 @@ struct BadCase {
     Word line;
     std::string text;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name << ": " << test::Quoted(c.source) << " fails in line " << c.line << ": "
+        << test::Quoted(c.text);
+}
 
 class Fails : public ::testing::TestWithParam<BadCase> {};
 
@@ -206,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"LoneCrIsNoLineEnd", "LDAU 1\rFOO\nBAR", 1,
                 "Invalid numerical/constant: LDAU 1\rFOO"},
         BadCase{"DeclarationStillChecksTheName", "x y = 1", 1, "Invalid variable name: x y = 1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::NameField());
 
 // ---- every mnemonic --------------------------------------------------------
 
@@ -282,6 +293,13 @@ struct BoundCase {
     std::string text;
 };
 
+// The sources are up to 1100 lines: their line count stands for them.
+void PrintTo(const BoundCase& c, std::ostream* os) {
+    const auto lines = std::count(c.source.begin(), c.source.end(), '\n');
+    *os << c.name << ": " << lines << " lines, ok " << c.ok << ", wp " << c.wp << ", line "
+        << c.line << ": " << test::Quoted(c.text);
+}
+
 class MemoryBound : public ::testing::TestWithParam<BoundCase> {};
 
 TEST_P(MemoryBound, RefusesWhatDoesNotFitWithoutWritingOutside) {
@@ -325,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"FirstRecordPastTheEndWinsOverLaterErrors",
                   Lines("LDAU 1", 1025) + "JMP nowhere\n", 0, 0, 1025,
                   "Program too large for memory: LDAU 1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::NameField());
 
 TEST(MemoryBound, SmallerMemoriesAreRespectedToo) {
     EXPECT_EQ(Assemble("LDAU 1\nLDAU 2\nLDAU 3", 3).ok, 1);

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/case_name.h"
+
 namespace tavrin {
 namespace {
 
@@ -22,6 +24,11 @@ struct CutCase {
     std::string source;
     Cut expected;
 };
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name << ": " << test::Quoted(c.source) << " ->";
+    for (const auto& [line, text] : c.expected) *os << " " << line << ":" << test::Quoted(text);
+}
 
 class Cutting : public ::testing::TestWithParam<CutCase> {};
 
@@ -53,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"EmptyPiecesDropped", ";;a;;b;", {{1, "a"}, {1, "b"}}},
         CutCase{"BlankBeforeColonKept", "loop :", {{1, "loop :"}}},
         CutCase{"HighBytesAreOrdinary", "\xC4\xB0 \xFF", {{1, "\xC4\xB0 \xFF"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::NameField());
 
 TEST(AsciiCase, FoldsOnlyAsciiLetters) {
     EXPECT_EQ(AsciiUpper("ldau_x9"), "LDAU_X9");

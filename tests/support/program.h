@@ -2,7 +2,12 @@
 // assembler would, without the assembler.
 #pragma once
 
+#include <chrono>
+#include <cstdio>
 #include <initializer_list>
+#include <ostream>
+#include <source_location>
+#include <thread>
 #include <utility>
 
 #include "core/controller.h"
@@ -27,6 +32,36 @@ inline int StepToEnd(Controller& controller, int limit = 100000) {
     int steps = 0;
     while (steps < limit && controller.Step() != 0) ++steps;
     return steps;
+}
+
+// Polls until `done()` holds. The test's own timeout is the only bound, so no
+// verdict depends on how fast the machine is; a long wait says where it is,
+// for the log of a test that timed out.
+template <class Done>
+void PollUntil(Done done, std::source_location where = std::source_location::current()) {
+    auto report = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (std::chrono::steady_clock::now() > report) {
+            std::fprintf(stderr, "still waiting at %s:%u\n", where.file_name(),
+                         static_cast<unsigned>(where.line()));
+            report += std::chrono::seconds(10);
+        }
+    }
+}
+
+// Takes copies of a running machine until one satisfies `done`; returns it.
+template <class Done>
+MachineSnapshot SnapshotWhen(Controller& controller, Done done,
+                             std::source_location where = std::source_location::current()) {
+    MachineSnapshot snapshot;
+    PollUntil(
+        [&] {
+            controller.Snapshot(snapshot);
+            return done(snapshot);
+        },
+        where);
+    return snapshot;
 }
 
 using Registers = RegisterValues;
