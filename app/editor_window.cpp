@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,11 +16,14 @@
 #include <QToolBar>
 #include <algorithm>
 
+#include "app/check_panel.h"
 #include "app/code_editor.h"
+#include "app/exercise_check.h"
 #include "app/session_model.h"
 #include "app/source_file.h"
 #include "app/source_lines.h"
 #include "app/syntax_highlighter.h"
+#include "core/exercise/exercise_file.h"
 #include "parser/parser.h"
 
 namespace tavrin {
@@ -63,11 +69,34 @@ EditorWindow::EditorWindow(SessionModel& session, const QWidget& neighbour, IDia
     connect(closeAction, &QAction::triggered, this, &QWidget::close);
     addAction(closeAction);
 
+    checkAction_ = new QAction(QStringLiteral("Check"), this);
+    checkAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    checkAction_->setToolTip(
+        QStringLiteral("Run the exercise's tests on this source, saved or not (Ctrl+T)"));
+    connect(checkAction_, &QAction::triggered, this, &EditorWindow::Check);
+    openExerciseAction_ = new QAction(QStringLiteral("Open exercise\u2026"), this);
+    openExerciseAction_->setToolTip(QStringLiteral("Choose the exercise file to check against"));
+    connect(openExerciseAction_, &QAction::triggered, this, &EditorWindow::ChooseExercise);
+
     QToolBar* tools = addToolBar(QStringLiteral("File"));
     tools->setMovable(false);
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
     tools->addAction(saveAction_);
     tools->addAction(programmAction_);
+    tools->addSeparator();
+    tools->addAction(checkAction_);
+    tools->addAction(openExerciseAction_);
+
+    panel_ = new CheckPanel(this);
+    checkDock_ = new QDockWidget(QStringLiteral("Check"), this);
+    checkDock_->setObjectName(QStringLiteral("check"));
+    checkDock_->setFeatures(QDockWidget::DockWidgetClosable);
+    checkDock_->setWidget(panel_);
+    addDockWidget(Qt::BottomDockWidgetArea, checkDock_);
+    checkDock_->hide();
+    connect(panel_, &CheckPanel::lineRequested, this, &EditorWindow::MarkLine);
+    check_ = new ExerciseCheck(this);
+    connect(check_, &ExerciseCheck::finished, this, &EditorWindow::OnChecked);
 
     position_ = new QLabel(this);
     statusBar()->addPermanentWidget(position_);
@@ -109,6 +138,10 @@ EditorWindow::~EditorWindow() {
     // The text widget goes after the members its signals would reach.
     editor_->document()->disconnect(this);
     editor_->disconnect(this);
+}
+
+bool EditorWindow::IsChecking() const {
+    return check_->IsRunning();
 }
 
 bool EditorWindow::IsModified() const {
@@ -217,9 +250,108 @@ void EditorWindow::Load(const QString& fileName) {
             ? QStringLiteral("No source file. Choose one with \"Load\" in the main window.")
             : QString());
     statusBar()->showMessage(note);
+    FindExercise();
     UpdateTitle();
     UpdateActions();
     UpdatePosition();
+}
+
+void EditorWindow::FindExercise() {
+    if (exerciseOpened_) return;
+    const QFileInfo source(fileName_);
+    const QString beside =
+        fileName_.isEmpty()
+            ? QString()
+            : source.dir().filePath(source.completeBaseName() + QStringLiteral(".toml"));
+    exercisePath_ = !beside.isEmpty() && QFileInfo(beside).isFile() ? beside : QString();
+    ShowExercise();
+}
+
+void EditorWindow::ShowExercise() {
+    if (exercisePath_.isEmpty()) {
+        panel_->ShowExercise(nullptr, {});
+        checkDock_->hide();
+        return;
+    }
+    const exercise::LoadedExercise loaded =
+        exercise::LoadExerciseFile(QFile::encodeName(exercisePath_).toStdString());
+    if (loaded.exercise) {
+        panel_->ShowExercise(&*loaded.exercise, FilePart(exercisePath_));
+    } else {
+        panel_->ShowExercise(nullptr, {});
+        panel_->ShowProblem(QString::fromStdString(loaded.error));
+    }
+    checkDock_->show();
+}
+
+bool EditorWindow::OpenExercise(const QString& path) {
+    const exercise::LoadedExercise loaded =
+        exercise::LoadExerciseFile(QFile::encodeName(path).toStdString());
+    if (!loaded.exercise) {
+        Error(QStringLiteral("The exercise file was refused:\n%1")
+                  .arg(QString::fromStdString(loaded.error)));
+        return false;
+    }
+    exercisePath_ = path;
+    exerciseOpened_ = true;
+    ShowExercise();
+    UpdateActions();
+    return true;
+}
+
+void EditorWindow::ChooseExercise() {
+    const QString initial = !exercisePath_.isEmpty() ? exercisePath_ : QFileInfo(fileName_).path();
+    const std::optional<QString> path = dialogs_.OpenFile(
+        this, QStringLiteral("Open exercise"), initial, QStringLiteral("Exercises (*.toml)"));
+    if (path && !path->isEmpty()) OpenExercise(*path);
+}
+
+void EditorWindow::Check() {
+    if (fileName_.isEmpty() || exercisePath_.isEmpty() || check_->IsRunning()) return;
+    // Read afresh: the teacher may have changed it since it was found.
+    exercise::LoadedExercise loaded =
+        exercise::LoadExerciseFile(QFile::encodeName(exercisePath_).toStdString());
+    checkDock_->show();
+    if (!loaded.exercise) {
+        panel_->ShowExercise(nullptr, {});
+        panel_->ShowProblem(QString::fromStdString(loaded.error));
+        Error(QStringLiteral("The exercise file was refused:\n%1")
+                  .arg(QString::fromStdString(loaded.error)));
+        return;
+    }
+    Unencodable problem{};
+    const std::optional<QByteArray> bytes = JoinSource(ShownLines(), &problem);
+    if (!bytes) {
+        editor_->GoToLine(problem.line);
+        Error(QStringLiteral("Line %1, column %2 holds the character \"%3\", which a source "
+                             "file cannot hold (only 8-bit characters). Nothing was checked.")
+                  .arg(problem.line)
+                  .arg(problem.column)
+                  .arg(problem.character));
+        return;
+    }
+    panel_->ShowExercise(&*loaded.exercise, FilePart(exercisePath_));
+    panel_->ShowChecking();
+    if (!check_->Start(std::move(*loaded.exercise), bytes->toStdString())) {
+        panel_->ShowProblem(QStringLiteral("The check could not be started."));
+        return;
+    }
+    UpdateActions();
+}
+
+void EditorWindow::OnChecked(const exercise::SubmissionResult& result) {
+    panel_->ShowResult(result);
+    statusBar()->showMessage(QStringLiteral("Checked: %1").arg(panel_->Summary()), 5000);
+    UpdateActions();
+}
+
+void EditorWindow::MarkLine(int line) {
+    if (line <= 0 || line > editor_->blockCount()) return;
+    editor_->SetMarkedLine(line);
+    editor_->GoToLine(line);
+    markRevision_ = editor_->document()->revision();
+    activateWindow();
+    editor_->setFocus();
 }
 
 SourceLines EditorWindow::ShownLines() const {
@@ -368,6 +500,7 @@ void EditorWindow::UpdateActions() {
     const bool hasFile = !fileName_.isEmpty();
     saveAction_->setEnabled(hasFile);
     programmAction_->setEnabled(hasFile && !session_.IsRunning());
+    checkAction_->setEnabled(hasFile && !exercisePath_.isEmpty() && !check_->IsRunning());
 }
 
 void EditorWindow::UpdatePosition() {

@@ -1,60 +1,95 @@
 #include "cli/json_report.h"
 
-#include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace tavrin::cli {
 
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Source text is 8-bit; read as Latin-1 it becomes valid UTF-8 for the library,
+// which then writes every byte from 0x7f up as \u007f to \u00ff.
+std::string Latin1ToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
+        if (byte < 0x80) {
             out += c;
-        } else if (byte < 0x20 || byte >= 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));
-            out += escaped;
         } else {
-            out += c;
+            out += static_cast<char>(0xC0 | (byte >> 6));
+            out += static_cast<char>(0x80 | (byte & 0x3F));
         }
     }
-    out += '"';
     return out;
 }
 
+// The library writes BS, TAB, LF, FF and CR as \b, \t, \n, \f, \r; the report
+// has always written every control character as \u00XX. Outside strings a
+// JSON text has no backslash, and inside one a backslash always starts an
+// escape, so walking escape by escape is exact.
+constexpr std::string_view kShortEscapes = "btnfr";
+constexpr std::string_view kShortEscapeCodes = "08090a0c0d";
+
+std::string ControlCharactersAsUnicodeEscapes(const std::string& json) {
+    std::string out;
+    out.reserve(json.size());
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        if (json[i] != '\\' || i + 1 >= json.size()) {
+            out += json[i];
+            continue;
+        }
+        const char kind = json[++i];
+        out += '\\';
+        if (const std::size_t at = kShortEscapes.find(kind); at != std::string_view::npos) {
+            out += "u00";
+            out += kShortEscapeCodes[at * 2];
+            out += kShortEscapeCodes[at * 2 + 1];
+        } else {
+            out += kind;
+        }
+    }
+    return out;
+}
+
+std::string Dump(const Json& report) {
+    return ControlCharactersAsUnicodeEscapes(report.dump(-1, ' ', /*ensure_ascii=*/true));
+}
+
+}  // namespace
+
 std::string ParseErrorJson(Word line, std::string_view message) {
-    return "{\"halt\":\"parse-error\",\"line\":" + std::to_string(line) +
-           ",\"message\":" + JsonString(message) + "}";
+    Json report;
+    report["halt"] = "parse-error";
+    report["line"] = line;
+    report["message"] = Latin1ToUtf8(message);
+    return Dump(report);
 }
 
 std::string RunJson(std::string_view halt, const Controller& controller,
                     const std::array<Word, 4>& ports, bool withMemory) {
     const MachineState& state = controller.State();
-    std::string out = "{\"halt\":" + JsonString(halt) + ",\"fault\":";
-    out += halt == "fault" ? JsonString(FaultText(controller.GetFault().kind)) : "null";
-    out += ",\"steps\":" + std::to_string(controller.StepCount());
-    out +=
-        ",\"registers\":{\"akku\":" + std::to_string(state.akku.Get()) +
-        ",\"result\":" + std::to_string(state.result.Get()) +
-        ",\"cp\":" + std::to_string(state.cp.Get()) + ",\"sp\":" + std::to_string(state.sp.Get()) +
-        ",\"bp\":" + std::to_string(state.bp.Get()) + ",\"wp\":" + std::to_string(state.wp.Get()) +
-        ",\"il\":" + std::to_string(state.il.Get()) + "}";
-    out += ",\"ports\":{\"A\":" + std::to_string(ports[0]) + ",\"B\":" + std::to_string(ports[1]) +
-           ",\"C\":" + std::to_string(ports[2]) + ",\"D\":" + std::to_string(ports[3]) + "}";
+    Json report;
+    report["halt"] = std::string(halt);
+    report["fault"] =
+        halt == "fault" ? Json(std::string(FaultText(controller.GetFault().kind))) : Json(nullptr);
+    report["steps"] = controller.StepCount();
+    report["registers"] = {{"akku", state.akku.Get()}, {"result", state.result.Get()},
+                           {"cp", state.cp.Get()},     {"sp", state.sp.Get()},
+                           {"bp", state.bp.Get()},     {"wp", state.wp.Get()},
+                           {"il", state.il.Get()}};
+    report["ports"] = {{"A", ports[0]}, {"B", ports[1]}, {"C", ports[2]}, {"D", ports[3]}};
     if (withMemory) {
-        out += ",\"memory\":[";
-        const Memory& memory = state.memory;
-        for (Word address = 0; address < memory.RecordCount(); ++address) {
-            const Instruction& record = *memory.RecordAt(address);
-            if (address > 0) out += ',';
-            out +=
-                '[' + std::to_string(record.opcode) + ',' + std::to_string(record.Operand()) + ']';
+        Json memory = Json::array();
+        const Memory& records = state.memory;
+        for (Word address = 0; address < records.RecordCount(); ++address) {
+            const Instruction& record = *records.RecordAt(address);
+            memory.push_back(Json::array({record.opcode, record.Operand()}));
         }
-        out += ']';
+        report["memory"] = std::move(memory);
     }
-    out += '}';
-    return out;
+    return Dump(report);
 }
 
 }  // namespace tavrin::cli

@@ -1,4 +1,6 @@
-// The one-line JSON report of tavrin-run.
+// The one-line JSON report of tavrin-run. Source text is 8-bit: bytes from 0x7f
+// up are written as \u007f to \u00ff (read as Latin-1), control characters as
+// \u0000 to \u001f, so the report is plain ASCII whatever the file held.
 #pragma once
 
 #include <array>
@@ -8,11 +10,6 @@
 #include "core/controller.h"
 
 namespace tavrin::cli {
-
-// A JSON string literal. Source text is 8-bit: bytes from 0x80 up are written
-// as \u0080 to \u00ff (read as Latin-1), so the report is valid UTF-8 whatever
-// the file held.
-std::string JsonString(std::string_view text);
 
 std::string ParseErrorJson(Word line, std::string_view message);
 

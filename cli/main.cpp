@@ -2,10 +2,12 @@
 // headless on the controller's own worker thread, for batch checks and tests.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/board_ports.h"
@@ -13,6 +15,9 @@
 #include "cli/options.h"
 #include "cli/stdio_console.h"
 #include "cli/trace_line.h"
+#include "core/exercise/batch.h"
+#include "core/exercise/exercise_file.h"
+#include "core/exercise/reports.h"
 #include "core/session.h"
 #include "core/source_file.h"
 #include "isa/disassembly.h"
@@ -21,7 +26,14 @@ namespace {
 
 using namespace tavrin;
 
-enum Exit : int { kStopped = 0, kUsage = 1, kParseError = 2, kFault = 3, kLimit = 4 };
+enum Exit : int {
+    kStopped = 0,
+    kUsage = 1,
+    kParseError = 2,
+    kFault = 3,
+    kLimit = 4,
+    kTestFailed = 5,
+};
 
 void PrintLine(std::FILE* stream, const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stream);
@@ -94,6 +106,50 @@ int Run(const cli::Options& options) {
     return exitCode;
 }
 
+int Check(const cli::Options& options) {
+    const exercise::LoadedExercise loaded = exercise::LoadExerciseFile(options.exercise);
+    if (!loaded.exercise) {
+        // One line per problem, each naming the file, the line and the key.
+        std::size_t start = 0;
+        while (start <= loaded.error.size()) {
+            const std::size_t end = std::min(loaded.error.find('\n', start), loaded.error.size());
+            PrintLine(stderr, "tavrin-run: " + loaded.error.substr(start, end - start));
+            start = end + 1;
+        }
+        return kUsage;
+    }
+    const exercise::Exercise& exercise = *loaded.exercise;
+    const unsigned jobs =
+        options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const bool text = options.report == cli::CheckReport::Text;
+    const auto results = exercise::CheckFiles(
+        exercise, options.files, jobs, [&](const exercise::SubmissionResult& submission) {
+            if (!text) return;
+            for (const exercise::TestResult& test : submission.tests)
+                PrintLine(stdout, exercise::TestLine(submission, test));
+            PrintLine(stdout, exercise::TotalLine(submission));
+        });
+    std::string report;
+    switch (options.report) {
+        case cli::CheckReport::Text:
+            break;
+        case cli::CheckReport::Json:
+            report = exercise::JsonReport(exercise, results);
+            break;
+        case cli::CheckReport::Junit:
+            report = exercise::JunitReport(exercise, results);
+            break;
+        case cli::CheckReport::Gradescope:
+            report = exercise::GradescopeReport(results.front());
+            break;
+    }
+    std::fwrite(report.data(), 1, report.size(), stdout);
+    const bool allPassed = std::all_of(results.begin(), results.end(), [](const auto& submission) {
+        return submission.AllPassed();
+    });
+    return allPassed ? kStopped : kTestFailed;
+}
+
 int Main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     const cli::ParsedOptions parsed = cli::ParseOptions(args);
@@ -111,7 +167,7 @@ int Main(int argc, char** argv) {
         PrintLine(stdout, std::string("tavrin-run ") + TAVRIN_VERSION);
         return kStopped;
     }
-    const int code = Run(options);
+    const int code = options.Checking() ? Check(options) : Run(options);
     std::fflush(stdout);
     return code;
 }

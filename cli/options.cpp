@@ -9,6 +9,9 @@ namespace tavrin::cli {
 
 namespace {
 
+// More threads than this would only wait for each other.
+constexpr std::uint64_t kMaxJobs = 1024;
+
 ParsedOptions Error(std::string message) {
     return ParsedOptions{std::nullopt, std::move(message)};
 }
@@ -40,8 +43,9 @@ bool ParsePort(std::string_view text, Options& options) {
 
 ParsedOptions ParseOptions(const std::vector<std::string_view>& args) {
     Options options;
-    bool haveFile = false;
     bool optionsEnded = false;
+    bool jobsGiven = false;
+    bool reportGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         const auto value = [&]() -> std::optional<std::string_view> {
@@ -66,6 +70,31 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args) {
                     return Error("--port needs X=V with X one of A, B, C, D and V a number, not '" +
                                  std::string(*text) + "'");
                 }
+            } else if (arg == "--check") {
+                const auto text = value();
+                if (!text || text->empty()) return Error("--check needs an exercise file");
+                options.exercise = std::string(*text);
+            } else if (arg == "-j" || arg == "--jobs") {
+                const auto text = value();
+                const auto count = text ? ParseCount(*text) : std::nullopt;
+                if (!count || *count > kMaxJobs) {
+                    return Error(std::string(arg) + " needs a count from 1 to " +
+                                 std::to_string(kMaxJobs));
+                }
+                options.jobs = static_cast<unsigned>(*count);
+                jobsGiven = true;
+            } else if (arg == "--report") {
+                const auto text = value();
+                if (text == "json") {
+                    options.report = CheckReport::Json;
+                } else if (text == "junit") {
+                    options.report = CheckReport::Junit;
+                } else if (text == "gradescope") {
+                    options.report = CheckReport::Gradescope;
+                } else {
+                    return Error("--report needs json, junit or gradescope");
+                }
+                reportGiven = true;
             } else if (arg == "--no-delay") {
                 options.noDelay = true;
             } else if (arg == "--json") {
@@ -85,12 +114,25 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args) {
             }
             continue;
         }
-        if (haveFile) return Error("only one FILE may be given");
-        options.file = std::string(arg);
-        haveFile = true;
+        options.files.emplace_back(arg);
     }
     if (options.help || options.version) return ParsedOptions{options, {}};
-    if (!haveFile) return Error("no FILE given");
+    if (options.files.empty()) return Error("no FILE given");
+    if (options.Checking()) {
+        if (options.steps != 0 || options.ports != std::array<Word, 4>{} || options.noDelay ||
+            options.json || options.dumpMemory || options.listing || options.trace) {
+            return Error(
+                "--check takes its steps, ports and inputs from the exercise; it cannot be "
+                "combined with --steps, --port, --no-delay, --json, --dump-memory, --listing or "
+                "--trace");
+        }
+        if (options.report == CheckReport::Gradescope && options.files.size() != 1)
+            return Error("--report gradescope checks exactly one FILE");
+        return ParsedOptions{options, {}};
+    }
+    if (jobsGiven || reportGiven) return Error("-j and --report need --check");
+    if (options.files.size() > 1) return Error("only one FILE may be given");
+    options.file = options.files.front();
     if (options.dumpMemory && !options.json) return Error("--dump-memory needs --json");
     if (options.listing && (options.json || options.trace || options.steps != 0)) {
         return Error(
@@ -101,7 +143,9 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args) {
 
 std::string UsageText() {
     return "Usage: tavrin-run [OPTIONS] FILE\n"
+           "       tavrin-run --check EXERCISE [-j N] [--report FORMAT] FILE...\n"
            "Assembles FILE into a fresh 1024-record controller and runs it until it stops.\n"
+           "With --check, runs the tests of the exercise file on every FILE instead.\n"
            "\n"
            "Options:\n"
            "  --steps N       end the run after N executed instructions (exit 4)\n"
@@ -111,6 +155,12 @@ std::string UsageText() {
            "  --dump-memory   add all 1024 records to the JSON report (needs --json)\n"
            "  --listing       assemble only and print one line per record\n"
            "  --trace         print one line per executed instruction to stderr\n"
+           "  --check EXERCISE  run the tests of EXERCISE (a .toml file) on every FILE and\n"
+           "                  print \"FILE: TEST: PASS\" or \"FILE: TEST: FAIL: <difference>\"\n"
+           "                  per test and \"FILE: <points>/<max> points\" per file\n"
+           "  -j, --jobs N    check N files at a time (default: one per core)\n"
+           "  --report FORMAT print a report instead of the lines: json, junit (JUnit XML)\n"
+           "                  or gradescope (results.json, for exactly one FILE)\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"
@@ -119,7 +169,8 @@ std::string UsageText() {
            "prints \"Port A: <value>\" (B, C, D likewise).\n"
            "\n"
            "Exit status: 0 stopped, 1 usage error or unreadable file, 2 parser error,\n"
-           "3 machine fault, 4 step limit reached.\n";
+           "3 machine fault, 4 step limit reached. With --check: 0 every test of every FILE\n"
+           "passed, 5 some test failed, 1 usage error or refused exercise file.\n";
 }
 
 }  // namespace tavrin::cli

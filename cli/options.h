@@ -12,8 +12,16 @@
 
 namespace tavrin::cli {
 
+// The report of --check: lines of text, or one of the machine-readable forms.
+enum class CheckReport { Text, Json, Junit, Gradescope };
+
 struct Options {
     std::string file;
+    // --check EXERCISE FILE...: the exercise and every file to check.
+    std::string exercise;
+    std::vector<std::string> files;
+    unsigned jobs = 0;  // 0: one per core
+    CheckReport report = CheckReport::Text;
     std::uint64_t steps = 0;      // 0: no limit
     std::array<Word, 4> ports{};  // what IN from Port A to D returns at first
     bool noDelay = false;
@@ -23,6 +31,8 @@ struct Options {
     bool trace = false;
     bool help = false;
     bool version = false;
+
+    bool Checking() const { return !exercise.empty(); }
 };
 
 struct ParsedOptions {

@@ -3,9 +3,10 @@ include(GNUInstallDirs)
 
 install(TARGETS tavrin-run RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/tavrin-run.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/language.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavrin)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/language.md ${PROJECT_SOURCE_DIR}/docs/exercises.md
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavrin)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavrin/examples
-        FILES_MATCHING PATTERN "*.asm")
+        FILES_MATCHING PATTERN "*.asm" PATTERN "*.toml")
 
 if(TAVRIN_GUI)
   install(TARGETS tavrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -3,17 +3,17 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <vector>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "core/debugging.h"
 #include "core/interrupt_controller.h"
@@ -25,7 +25,7 @@ namespace tavrin {
 
 // The operations of a controller, in slot order. Free is the destructor.
 class IController {
-public:
+  public:
     virtual ~IController() = default;
     virtual Word Reset() = 0;
     virtual Word Clear() = 0;
@@ -39,20 +39,20 @@ public:
 
 // Why the last run ended.
 enum class HaltReason : std::uint8_t {
-    None,       // no run has ended since the last Reset
-    Stop,       // a STOP instruction
-    Fault,      // a machine fault, see GetFault()
-    Request,    // a stop request
-    StepLimit,  // the step limit set with SetStepLimit, or the end of RunSteps
-    Breakpoint, // before an instruction on a breakpoint
+    None,        // no run has ended since the last Reset
+    Stop,        // a STOP instruction
+    Fault,       // a machine fault, see GetFault()
+    Request,     // a stop request
+    StepLimit,   // the step limit set with SetStepLimit, or the end of RunSteps
+    Breakpoint,  // before an instruction on a breakpoint
 };
 
 // The debugging interface, beside the nine operations: single steps, runs that
 // stop at breakpoints, a slowed run, stepping back, and copies of the machine
 // that may be taken while the worker runs. Breakpoints and the speed apply to
-// every run; with none set and full speed, runs take the unobserved loop.
+// every run; with none set and full speed, runs take the full-speed loop.
 class IDebugControl {
-public:
+  public:
     virtual ~IDebugControl() = default;
     // Runs at most count instructions (each with its interrupt check) on the
     // worker, then halts with HaltReason::StepLimit. Same refusals as Run.
@@ -85,7 +85,7 @@ struct TraceEvent {
 using TraceHook = std::function<void(const TraceEvent&)>;
 
 class Controller final : public IController, public IDebugControl {
-public:
+  public:
     static constexpr Word kWriteRefused = 1;
     static constexpr Word kRunFailed = -1;
 
@@ -132,9 +132,19 @@ public:
     // cost of virtual dispatch.
     template <class Isa>
     int StepWith(Isa& isa);
+    // Carries out one fetched instruction while cp addresses it: kDone,
+    // kFaulted with the fault recorded, or kStopped for a STOP.
+    template <class Isa>
+    Word Execute(Isa& isa, std::uint8_t opcode, Word operand);
 
-    // Runs on the calling thread until the run ends, exactly as the worker does.
-    void RunHere();
+    // For hosts without a second thread: runs on the calling thread, as the
+    // worker would, for at most maxSteps instructions. Returns the halt reason
+    // when the run ended (also in LastHalt()), or nullopt when the budget
+    // paused it; the next call resumes it exactly, and StepCount() counts on
+    // across slices. A stop requested while paused ends the run at the next
+    // call without executing anything. Nothing runs (nullopt) for a zero
+    // budget or while another run is in progress.
+    std::optional<HaltReason> RunSlice(std::uint64_t maxSteps);
     // Waits until the current run has ended and its thread is joined.
     void Wait();
     // Sleeps up to the given time; returns early (false) on a stop request.
@@ -155,24 +165,39 @@ public:
     IoUnit& Io() { return io_; }
     InterruptController& Interrupts() { return interrupts_; }
 
-private:
+  private:
     // stopRequested_ is a set of requests to the worker, tested with one load
     // after every instruction: the stop itself, a copy for the debugger view,
     // a new look at breakpoints and speed, and work for the interrupt check.
     static constexpr Word kStopBit = 1;
     static constexpr Word kSnapshotBit = 2;
     static constexpr Word kReconsiderBit = 4;
-    static constexpr Word kInterruptBit = 8;  // set by the interrupt controller while Service has work
+    static constexpr Word kInterruptBit =
+        8;  // set by the interrupt controller while Service has work
+    // Execute's outcome for a STOP, beside kDone and kFaulted.
+    static constexpr Word kStopped = 2;
 
     Word StartWorker(std::uint64_t budget);
     void RunThread();
+    // Runs the two loops below, choosing again whenever one of them asks,
+    // until the run ends (its reason) or `budget` instructions have run
+    // (nullopt). `resuming`: the run is already under way, so a breakpoint on
+    // its next instruction counts.
+    std::optional<HaltReason> RunLoops(std::uint64_t budget, bool resuming);
     bool NeedsObservedLoop() const;
-    // Returns the halt reason, or nullopt when the loop should be chosen anew.
-    template <bool kObserved>
-    std::optional<HaltReason> Loop(bool firstOfRun);
+    // Both return the halt reason, or nullopt when the budget is used up or
+    // the loop is to be chosen anew; each instruction takes one from budget.
+    std::optional<HaltReason> FullSpeedLoop(std::uint64_t& budget);
+    std::optional<HaltReason> ObservedLoop(std::uint64_t& budget, bool checkBreakpoint);
     enum class Request : std::uint8_t { Continue, Stop, Reconsider };
-    // Kept out of the loop's body: it runs only when a request is pending.
+    // Kept out of the loops' bodies: it runs only when a request is pending.
     [[gnu::noinline]] Request ServeRequests(bool serviceInterrupts);
+    // Parts of the observed loop.
+    UndoRecord BeforeStep(std::uint8_t opcode) const;
+    void Trace(Word cp, const Instruction& record);
+    void WaitForTurn(Word speed, std::chrono::steady_clock::time_point& deadline);
+    void KeepUndo(UndoRecord record);
+    void ForgetUndo();
     void Publish();
     void JoinWorker();
 
@@ -189,6 +214,7 @@ private:
     std::condition_variable sleepWake_;
     std::uint64_t stepLimit_ = 0;  // 0: none
     std::uint64_t runBudget_ = 0;  // instructions left in a RunSteps run; 0: unlimited
+    bool slicePaused_ = false;     // a RunSlice run waits for its next slice
     std::atomic<Word> speed_{0};
     std::unique_ptr<std::atomic<bool>[]> breakpoints_;
     std::atomic<int> breakpointCount_{0};
@@ -202,7 +228,43 @@ private:
     std::string runError_;
 };
 
-// Always inlined: it is the body of the worker's loop.
+// Always inlined: it is the body of the run loops.
+template <class Isa>
+[[gnu::always_inline]] inline Word Controller::Execute(Isa& isa, std::uint8_t opcode,
+                                                       Word operand) {
+    switch (opcode) {
+        case OP_STOP:
+            return kStopped;
+        case OP_VAR:
+            break;
+        case OP_IN:
+            return io_.In();
+        case OP_OUT:
+            return io_.Out();
+        case OP_IOPTU:
+            return io_.SelectPort(operand);
+        case OP_IOPTD:
+            return io_.SelectPortFrom(operand);
+#define TAVRIN_DISPATCH(op, name, kind) \
+    case op:                            \
+        return isa.name(operand);
+            TAVRIN_ISA_OPCODES(TAVRIN_DISPATCH)
+#undef TAVRIN_DISPATCH
+        case kAssignedOpcodes ... 255:
+            break;  // no instruction: passed over
+        // Every byte value has its case above (see the assertion below);
+        // saying so spares the dispatch a range check.
+        default:
+            __builtin_unreachable();
+    }
+    return kDone;
+}
+
+#define TAVRIN_COUNT_OPCODE(op, name, kind) +1
+static_assert(0 TAVRIN_STEP_OPCODES(TAVRIN_COUNT_OPCODE) == 6,
+              "Execute names each of the six step opcodes");
+#undef TAVRIN_COUNT_OPCODE
+
 template <class Isa>
 [[gnu::always_inline]] inline int Controller::StepWith(Isa& isa) {
     const Word cp = state_.cp.Get();
@@ -211,26 +273,10 @@ template <class Isa>
         return 0;
     }
     const Instruction& record = *state_.memory.RecordAt(cp);
+    // Read before the instruction runs: it may overwrite its own record.
     const std::uint8_t opcode = record.opcode;
-    const Word operand = record.Operand();
-    Word outcome = kDone;
-    // Every byte value has its case, so the dispatch needs no range check.
-    switch (opcode) {
-        case OP_STOP: return 0;
-        case OP_VAR: break;
-        case OP_IN: outcome = io_.In(); break;
-        case OP_OUT: outcome = io_.Out(); break;
-        case OP_IOPTU: outcome = io_.SelectPort(operand); break;
-        case OP_IOPTD: outcome = io_.SelectPortFrom(operand); break;
-#define TAVRIN_DISPATCH(op, name, kind) \
-    case op: outcome = isa.name(operand); break;
-            TAVRIN_ISA_OPCODES(TAVRIN_DISPATCH)
-#undef TAVRIN_DISPATCH
-        case kAssignedOpcodes ... 255: break;  // no instruction: passed over
-    }
-    if (outcome != kDone) return 0;
+    if (Execute(isa, opcode, record.Operand()) != kDone) return 0;
     state_.cp.Inc();
-    if (opcode == OP_STOP) __builtin_unreachable();  // returned above; spares the caller a test
     return opcode;
 }
 

@@ -38,6 +38,26 @@ std::size_t Controller::UndoDepth() const {
     return undo_.Size();
 }
 
+UndoRecord Controller::BeforeStep(std::uint8_t opcode) const {
+    UndoRecord record;
+    record.registers = state_.Registers();
+    record.selectedPort = io_.SelectedPort();
+    if (opcode == OP_OUT && IoUnit::IsCell(record.selectedPort)) {
+        record.cell = std::pair{record.selectedPort, io_.Cell(record.selectedPort)};
+    }
+    return record;
+}
+
+void Controller::KeepUndo(UndoRecord record) {
+    std::lock_guard lock(undoMutex_);
+    undo_.Push(std::move(record));
+}
+
+void Controller::ForgetUndo() {
+    std::lock_guard lock(undoMutex_);
+    undo_.Clear();
+}
+
 bool Controller::StepBack() {
     if (running_.load() != 0 || workerAlive_.load()) return false;
     UndoRecord record;
@@ -46,10 +66,13 @@ bool Controller::StepBack() {
         if (undo_.Empty()) return false;
         record = undo_.Pop();
     }
-    state_.SetRegisters(record.registers);
+    // The reverse of the order of the writes: the interrupt check came last.
+    if (const auto& pushed = record.interruptPush)
+        state_.memory.Set(pushed->address, pushed->value);
+    if (const auto& stored = record.stored) state_.memory.Set(stored->address, stored->value);
+    if (record.cell) io_.SetCell(record.cell->first, record.cell->second);
     io_.SelectPort(record.selectedPort);
-    for (const auto& [address, value] : record.memory) state_.memory.Set(address, value);
-    if (record.cellChanged) io_.SetCell(record.cellPort, record.cellValue);
+    state_.SetRegisters(record.registers);
     state_.fault = Fault{};
     lastHalt_ = HaltReason::None;
     if (steps_ > 0) --steps_;

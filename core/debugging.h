@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,14 +24,15 @@ struct MachineSnapshot {
     bool running = false;
 };
 
-// One undoable instruction: the state it changed, as it was before.
+// One undoable instruction: what it changed, as it was before. An instruction
+// writes at most one memory word, and the interrupt check after it at most one
+// more (the saved cp when it enters a handler).
 struct UndoRecord {
     RegisterValues registers;
     Word selectedPort = 0;
-    std::vector<std::pair<Word, Word>> memory;  // (address, old operand)
-    bool cellChanged = false;
-    Word cellPort = 0;
-    Word cellValue = 0;
+    std::optional<WordBefore> stored;           // the word the instruction wrote
+    std::optional<WordBefore> interruptPush;    // the word the interrupt check wrote
+    std::optional<std::pair<Word, Word>> cell;  // (port, value) of the internal cell an OUT wrote
 };
 
 class UndoLog {

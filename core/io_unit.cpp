@@ -99,16 +99,13 @@ Word IoUnit::ReadPort(Word port) {
         MarkUsed(port);
         return Cell(port);
     }
-    if (hostPortReader_ &&
-        (port == ports::kTicks || port == ports::kDateTime || port == ports::kRandom))
-        return hostPortReader_(port);
     switch (port) {
         case ports::kConstantOne:
             return 1;
         case ports::kTicks:
-            return TickCount();
+            return clock_ != nullptr ? clock_->Ticks() : TickCount();
         case ports::kDateTime:
-            return LocalSecondsSince1970();
+            return clock_ != nullptr ? clock_->SecondsSince1970() : LocalSecondsSince1970();
         case ports::kRandom:
             return static_cast<Word>(random_() >> 1);  // 0 to 2147483647
         default:
@@ -130,8 +127,12 @@ void IoUnit::WritePort(Word port, Word value) {
     }
     if (port == ports::kDelay) {
         // A negative count waits 0 ms; a stop request ends the wait at once.
-        if (delayEnabled_ && value > 0)
+        if (value <= 0) return;
+        if (clock_ != nullptr) {
+            clock_->Delay(value);
+        } else if (delayEnabled_) {
             controller_.SleepUnlessStopped(std::chrono::milliseconds(value));
+        }
         return;
     }
     if (port > ports::kUser && port <= ports::kLastSystem) return;

@@ -19,9 +19,6 @@ class Controller;
 
 using OutCallback = std::function<Word(Controller& controller, Word port, Word value)>;
 using InCallback = std::function<Word(Controller& controller, Word port, Word zero)>;
-// Answers a read of a port whose value comes from the host: the tick count,
-// the date or the random numbers.
-using HostPortReader = std::function<Word(Word port)>;
 
 namespace ports {
 inline constexpr Word kUser = 0;
@@ -39,6 +36,20 @@ inline constexpr const char* kInputTitle = "Input";
 inline constexpr const char* kInputMessage = "Input to Akku from Port 0 ";
 inline constexpr const char* kInputDefault = "0";
 inline constexpr const char* kOutputPrefix = "AKKU to Port 0: ";
+
+// The clock and calendar behind the tick, date and delay ports. Runs use the
+// host's unless one of these is installed; checks install a virtual one so
+// that every run gives the same results on every machine.
+class SystemClock {
+public:
+    virtual ~SystemClock() = default;
+    // Milliseconds, 32 bits, wrapping.
+    virtual Word Ticks() = 0;
+    // Seconds since 1970-01-01 00:00:00, the low 32 bits.
+    virtual Word SecondsSince1970() = 0;
+    // A write of a positive count to the delay port.
+    virtual void Delay(Word milliseconds) = 0;
+};
 
 // The operations of an I/O unit, in slot order. Free is the destructor.
 // Each returns kDone, or kFaulted after recording a fault.
@@ -82,14 +93,16 @@ public:
     std::vector<std::pair<Word, Word>> UsedCells() const;
     // Makes writes to the delay port return at once (the runner's --no-delay).
     void SetDelayEnabled(bool enabled) { delayEnabled_ = enabled; }
+    // Puts the tick, date and delay ports on this clock; nullptr for the host's.
+    // The clock must outlive the runs that use it.
+    void SetClock(SystemClock* clock) { clock_ = clock; }
+    // Restarts the random port's sequence from a fixed seed.
+    void SeedRandom(std::uint32_t seed) { random_.seed(seed); }
 
-    // For tools that replay a run from a known start (the fuzzer); no front
-    // end calls these, since cells keep their values while the application
-    // runs. Every cell that IN or OUT used goes back to 0 and unused:
+    // Every cell that IN or OUT used back to 0 and unused, for tools that
+    // replay runs from a known start (the fuzzer). No front end calls it:
+    // cells keep their values while the application runs.
     void ClearCells();
-    // Reads of the ticks, date and random ports go to `read`; an empty
-    // function gives them back to the host's clocks and generator:
-    void SetHostPortReader(HostPortReader read) { hostPortReader_ = std::move(read); }
 
 private:
     Word ReadPort(Word port);
@@ -101,6 +114,7 @@ private:
     OutCallback outCallback_;
     InCallback inCallback_;
     UserConsole* console_ = nullptr;
+    SystemClock* clock_ = nullptr;
     Word port_ = 0;
     bool delayEnabled_ = true;
     std::unique_ptr<std::array<Word, ports::kLastCell + 1>> cells_;
@@ -108,7 +122,6 @@ private:
     // The ports of used_, in the order of first use: a copy for the debugger
     // costs the cells a program used, not all 32768.
     std::vector<Word> usedPorts_;
-    HostPortReader hostPortReader_;
     std::mt19937 random_;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "core/word.h"
 
@@ -36,9 +37,16 @@ struct Instruction {
 };
 static_assert(sizeof(Instruction) == 5, "records are packed five-byte values");
 
+// A memory word as it was before a write: what stepping back restores.
+struct WordBefore {
+    Word address = 0;
+    Word value = 0;
+    bool operator==(const WordBefore&) const = default;
+};
+
 // The operations of a memory, in slot order. Free is the destructor.
 class IMemory {
-public:
+  public:
     virtual ~IMemory() = default;
     virtual const Instruction* RecordAt(Word address) const = 0;
     virtual Word Get(Word address) const = 0;
@@ -52,13 +60,18 @@ public:
 // as an empty record and writes nothing. The instruction set checks first and
 // reports a fault, so on the hot path the compiler folds the two tests into one.
 class Memory final : public IMemory {
-public:
+  public:
     explicit Memory(Word byteSize)
         : records_(byteSize > 0 ? byteSize / 5 : 0),
           byteSize_(byteSize > 0 ? byteSize : 0),
           buffer_(std::make_unique<Instruction[]>(static_cast<std::size_t>(records_))) {}
 
     Word RecordCount() const { return records_; }
+    // All records; the worker's fast loop fetches through this without
+    // reloading the bounds after every store.
+    std::span<const Instruction> Records() const {
+        return {buffer_.get(), static_cast<std::size_t>(records_)};
+    }
     bool Contains(Word address) const {
         return static_cast<UWord>(address) < static_cast<UWord>(records_);
     }
@@ -84,7 +97,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     static constexpr Instruction kEmpty{};
     Word records_;
     Word byteSize_;

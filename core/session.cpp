@@ -20,18 +20,20 @@ ProgramResult Session::ProgrammFile() {
 
 ProgramResult Session::Programm(std::string_view source) {
     ProgramResult result;
-    Parser parser;
+    auto parser = std::make_unique<Parser>();
+    assembled_.reset();
     controller_.Wait();
     controller_.Reset();
     controller_.Clear();
-    if (parser.Parse(controller_, source) != 0) {
-        recordSources_ = parser.RecordSources();
+    if (parser->Parse(controller_, source) != 0) {
+        recordSources_ = parser->RecordSources();
         result.outcome = ProgramResult::Outcome::Programmed;
+        assembled_ = std::move(parser);
     } else {
         recordSources_.clear();
         result.outcome = ProgramResult::Outcome::ParserError;
-        result.errorLine = parser.GetErrorLine();
-        result.errorText = parser.GetErrorText();
+        result.errorLine = parser->GetErrorLine();
+        result.errorText = parser->GetErrorText();
     }
     return result;
 }
@@ -41,6 +43,12 @@ void Session::Clear() {
     controller_.Reset();
     controller_.Clear();
     recordSources_.clear();
+    assembled_.reset();
+}
+
+std::optional<Word> Session::VariableAddress(std::string_view name) const {
+    if (!assembled_) return std::nullopt;
+    return assembled_->VariableAddress(name);
 }
 
 void Session::Reset() {
@@ -53,8 +61,13 @@ Word Session::Run() {
 }
 
 HaltReason Session::RunHere() {
-    controller_.RunHere();
-    return controller_.LastHalt();
+    // Slices as long as any run: the budget only bounds how long one call
+    // runs, and pausing between slices costs nothing.
+    constexpr std::uint64_t kSlice = std::uint64_t{1} << 40;
+    std::optional<HaltReason> halt;
+    while (!(halt = controller_.RunSlice(kSlice))) {
+    }
+    return *halt;
 }
 
 std::optional<std::string> Session::FaultReport() const {

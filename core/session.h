@@ -6,6 +6,7 @@
 // programs a controller.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,10 @@ class Session {
     // Where each record of the last successful "Programm" came from; empty
     // after a failed one and after "Clear".
     const std::vector<Parser::RecordSource>& RecordSources() const { return recordSources_; }
+    // The record address of a variable of the last successful "Programm", by
+    // its name in any letter case; nullopt for a name the program does not
+    // use, and after a failed "Programm" or "Clear".
+    std::optional<Word> VariableAddress(std::string_view name) const;
     HaltReason LastHalt() const { return controller_.LastHalt(); }
     // "division by zero at record 1 (address 1)" when the last run ended on a
     // machine fault.
@@ -82,6 +87,7 @@ class Session {
     Controller controller_;
     std::string sourcePath_;
     std::vector<Parser::RecordSource> recordSources_;
+    std::unique_ptr<Parser> assembled_;  // the parser of the last successful "Programm"
 };
 
 }  // namespace tavrin

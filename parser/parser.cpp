@@ -56,12 +56,22 @@ Word Parser::Parse(Controller& controller, std::string_view source) {
     statements_ = CutStatements(source);
     if (Collect()) {
         Layout();
-        if (Emit(controller)) return 1;
+        if (Emit(controller)) {
+            assembled_ = true;
+            return 1;
+        }
     }
     recordSources_.clear();
     controller.Reset();
     controller.Clear();
     return 0;
+}
+
+std::optional<Word> Parser::VariableAddress(std::string_view name) const {
+    if (!assembled_) return std::nullopt;  // addresses are only laid out by a successful Parse
+    const SymbolTable::Entry* variable = variables_.Find(AsciiLower(name));
+    if (variable == nullptr) return std::nullopt;
+    return variable->value;
 }
 
 bool Parser::IsImmediate(std::string_view operand) const {

@@ -2,6 +2,7 @@
 // Controller's memory, or reports the first failing statement.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,11 @@ class Parser final : public IParser {
     };
     const std::vector<RecordSource>& RecordSources() const { return recordSources_; }
 
+    // The record address of a variable after a successful Parse, its name
+    // matched in any letter case as in the source; nullopt for a name the
+    // program does not use.
+    std::optional<Word> VariableAddress(std::string_view name) const;
+
   private:
     bool Collect();
     void Layout();
@@ -71,6 +77,7 @@ class Parser final : public IParser {
     SymbolTable constants_;
     std::vector<Statement> statements_;
     std::vector<RecordSource> recordSources_;
+    bool assembled_ = false;
 };
 
 }  // namespace tavrin

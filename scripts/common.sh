@@ -19,6 +19,7 @@ tavrin_install() {
 }
 
 TAVRIN_BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev
+    nlohmann-json3-dev libtomlplusplus-dev
     qt6-base-dev libgl-dev)
 # What scripts/soak.sh needs besides the build: a virtual X server, a way to
 # find the window, and Python with ctypes for the X input and pixels.

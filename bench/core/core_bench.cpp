@@ -1,9 +1,13 @@
 // Emulated instructions per second through the full worker loop (Run on the
 // worker thread, with the interrupt check and the stop test after every
 // instruction), and the cost of dispatching through the abstract interface
-// instead of the final instruction set.
+// instead of the final instruction set. BM_BareSwitch runs the arithmetic loop
+// in the plain switch interpreter the worker is compared with.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
+#include "bare_switch.h"
 #include "programs.h"
 
 namespace tavrin::bench {
@@ -22,8 +26,10 @@ void RunOnWorker(benchmark::State& st, const Loop& loop) {
         controller.Wait();
         executed += controller.StepCount();
     }
-    if (executed != loop.instructions(kIterations) * st.iterations()) st.SkipWithError("wrong count");
-    st.counters["instructions/s"] = benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
+    if (executed != loop.instructions(kIterations) * st.iterations())
+        st.SkipWithError("wrong count");
+    st.counters["instructions/s"] =
+        benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
 }
 
 // The worker loop written out on this thread, with a chosen dispatch target.
@@ -47,15 +53,45 @@ void DispatchThrough(benchmark::State& st) {
         }
         ++executed;
     }
-    st.counters["instructions/s"] = benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
+    st.counters["instructions/s"] =
+        benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
 }
 
-void BM_WorkerArithmetic(benchmark::State& st) { RunOnWorker(st, kLoops[0]); }
-void BM_WorkerCallRet(benchmark::State& st) { RunOnWorker(st, kLoops[1]); }
-void BM_WorkerBpLocals(benchmark::State& st) { RunOnWorker(st, kLoops[2]); }
-void BM_DispatchFinalType(benchmark::State& st) { DispatchThrough<InstructionSet>(st); }
-void BM_DispatchVirtualInterface(benchmark::State& st) { DispatchThrough<IInstructionSet>(st); }
+void BM_BareSwitch(benchmark::State& st) {
+    Controller controller(1024);
+    std::uint64_t executed = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        LoadArithmetic(controller, kIterations);
+        std::vector<Instruction> records;
+        for (Word a = 0; a < controller.MemorySize(); ++a)
+            records.push_back(*controller.State().memory.RecordAt(a));
+        st.ResumeTiming();
+        executed += RunBareSwitch(records).steps;
+    }
+    if (executed != ArithmeticInstructions(kIterations) * st.iterations())
+        st.SkipWithError("wrong count");
+    st.counters["instructions/s"] =
+        benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
+}
 
+void BM_WorkerArithmetic(benchmark::State& st) {
+    RunOnWorker(st, kLoops[0]);
+}
+void BM_WorkerCallRet(benchmark::State& st) {
+    RunOnWorker(st, kLoops[1]);
+}
+void BM_WorkerBpLocals(benchmark::State& st) {
+    RunOnWorker(st, kLoops[2]);
+}
+void BM_DispatchFinalType(benchmark::State& st) {
+    DispatchThrough<InstructionSet>(st);
+}
+void BM_DispatchVirtualInterface(benchmark::State& st) {
+    DispatchThrough<IInstructionSet>(st);
+}
+
+BENCHMARK(BM_BareSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorkerArithmetic)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorkerCallRet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorkerBpLocals)->Unit(benchmark::kMillisecond)->UseRealTime();

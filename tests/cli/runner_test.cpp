@@ -45,14 +45,14 @@ class Runner : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs tavrin-run with the arguments (the source file is written to
-    // prog.asm and may be named as {src}) and the given stdin.
+    // Runs tavrin-run in the test's directory with the arguments (the source
+    // file is written to prog.asm and may be named as {src}) and the given stdin.
     Outcome Run(const std::string& source, const std::vector<std::string>& args,
                 const std::string& input = "") {
         const fs::path src = dir_ / "prog.asm";
         WriteAll(src, source);
         WriteAll(dir_ / "in.txt", input);
-        std::string command = std::string("'") + TAVRIN_RUNNER + "'";
+        std::string command = "cd '" + dir_.string() + "' && '" + TAVRIN_RUNNER + "'";
         for (const std::string& arg : args)
             command += " '" + (arg == "{src}" ? src.string() : arg) + "'";
         command += " < '" + (dir_ / "in.txt").string() + "' > '" + (dir_ / "out.txt").string() +
@@ -188,6 +188,18 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"halt":"parse-error","line":2,"message":"Invalid variable name: LDAD \"q\\\u0001\u00e9"})"
             "\n",
             "Parser Error: [Line: 2] Invalid variable name: LDAD \"q\\\x01\xE9\n"},
+        // Every control character as \u00XX, never the short \b \f \n \r
+        // forms; a backslash before an n stays a backslash.
+        RunCase{
+            "ParserErrorJsonControlCharacters",
+            "LDAU 1\nLDAD \"\x08\x0c\x09\x0d\x7f\x80\xff\\n/x",
+            {"--json", "{src}"},
+            "",
+            2,
+            R"({"halt":"parse-error","line":2,"message":"Invalid variable name: LDAD )"
+            R"(\"\u0008\u000c \u000d\u007f\u0080\u00ff\\n/x"})"
+            "\n",
+            "Parser Error: [Line: 2] Invalid variable name: LDAD \"\x08\x0c \x0d\x7f\x80\xff\\n/x\n"},
         RunCase{"Listing",
                 "x = -3\nstart:\nLDAD x\nJMP start",
                 {"--listing", "{src}"},
@@ -280,7 +292,25 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"PortNotANumber", {"--port", "A=x1", "{src}"}, "tavrin-run: --port needs X=V"},
         UsageCase{"DumpWithoutJson", {"--dump-memory", "{src}"}, "tavrin-run: --dump-memory needs"},
         UsageCase{"ListingWithJson", {"--listing", "--json", "{src}"}, "tavrin-run: --listing"},
-        UsageCase{"MissingFile", {"/nonexistent/prog.asm"}, "tavrin-run: cannot read"}),
+        UsageCase{"MissingFile", {"/nonexistent/prog.asm"}, "tavrin-run: cannot read"},
+        UsageCase{"CheckWithoutExercise", {"--check"}, "tavrin-run: --check needs an exercise"},
+        UsageCase{"CheckWithoutFile", {"--check", "ex.toml"}, "tavrin-run: no FILE given"},
+        UsageCase{"CheckWithSteps",
+                  {"--check", "ex.toml", "--steps", "5", "{src}"},
+                  "tavrin-run: --check takes its steps"},
+        UsageCase{"CheckWithJson", {"--check", "ex.toml", "--json", "{src}"}, "tavrin-run: --check"},
+        UsageCase{"JobsWithoutCheck", {"-j", "2", "{src}"}, "tavrin-run: -j and --report need"},
+        UsageCase{"ReportWithoutCheck", {"--report", "json", "{src}"}, "tavrin-run: -j and"},
+        UsageCase{"JobsZero", {"--check", "ex.toml", "-j", "0", "{src}"}, "tavrin-run: -j needs"},
+        UsageCase{"JobsMissing", {"--check", "ex.toml", "{src}", "--jobs"}, "tavrin-run: --jobs"},
+        UsageCase{"UnknownReport",
+                  {"--check", "ex.toml", "--report", "xml", "{src}"},
+                  "tavrin-run: --report needs json, junit or gradescope"},
+        UsageCase{"GradescopeWithTwoFiles",
+                  {"--check", "ex.toml", "--report", "gradescope", "{src}", "{src}"},
+                  "tavrin-run: --report gradescope checks exactly one FILE"},
+        UsageCase{"MissingExercise", {"--check", "none.toml", "{src}"},
+                  "tavrin-run: none.toml: cannot read the file: No such file or directory\n"}),
     tavrin::test::NameField());
 
 // A source that cannot be read ends at once with its reason: nothing is read
@@ -360,6 +390,110 @@ TEST_F(Runner, AnExceptionEndsWithAnInternalErrorAndExitOne) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(ReadAll(dir_ / "err.txt"), "tavrin-run: internal error: std::bad_alloc\n");
 }
+
+
+// ---- --check ---------------------------------------------------------------
+
+const std::string kCountDownExercise =
+    "title = \"Count down\"\n"
+    "[[test]]\nname = \"from 3\"\ninput = [3]\npoints = 2\n[test.expect]\nA = [3, 2, 1, 0]\n"
+    "[[test]]\nname = \"from 0\"\ninput = [0]\n[test.expect]\nA = [0]\n";
+
+TEST_F(Runner, CheckPrintsALinePerTestAndTheTotalAndExitsFiveOnAFailure) {
+    WriteAll(dir_ / "ex.toml", kCountDownExercise);
+    WriteAll(dir_ / "right.asm", "IN\nIOPTU 65537\nloop:\nOUT\nSUBU 1\nCMPU 0\nJNN loop\n");
+    WriteAll(dir_ / "bad.asm", "IN\nIOPTU 65537\nloop:\nOUT\nSUBU 1\nCMPU 0\nJP loop\n");
+
+    const Outcome passing = Run("", {"--check", "ex.toml", "right.asm"});
+    EXPECT_EQ(passing.exit, 0) << passing.err;
+    EXPECT_EQ(passing.out,
+              "right.asm: from 3: PASS\nright.asm: from 0: PASS\nright.asm: 3/3 points\n");
+
+    // Run writes its source, here one that does not assemble, to prog.asm.
+    const Outcome failing = Run("FOO", {"--check", "ex.toml", "-j", "2", "right.asm", "bad.asm",
+                                        "missing.asm", "prog.asm"});
+    EXPECT_EQ(failing.exit, 5) << failing.err;
+    EXPECT_EQ(failing.out,
+              "right.asm: from 3: PASS\n"
+              "right.asm: from 0: PASS\n"
+              "right.asm: 3/3 points\n"
+              "bad.asm: from 3: FAIL: Port A: expected 3 2 1 0, got 3 2 1\n"
+              "bad.asm: from 0: PASS\n"
+              "bad.asm: 1/3 points\n"
+              "missing.asm: from 3: FAIL: cannot read the file: No such file or directory\n"
+              "missing.asm: from 0: FAIL: cannot read the file: No such file or directory\n"
+              "missing.asm: 0/3 points\n"
+              "prog.asm: from 3: FAIL: Parser Error: [Line: 1] Unknown command: FOO\n"
+              "prog.asm: from 0: FAIL: Parser Error: [Line: 1] Unknown command: FOO\n"
+              "prog.asm: 0/3 points\n");
+    EXPECT_EQ(failing.err, "");
+}
+
+TEST_F(Runner, ARefusedExerciseFileIsAUsageErrorNamingFileLineAndKey) {
+    WriteAll(dir_ / "ex.toml", "title = \"t\"\n[[test]]\nname = \"a\"\nseed = -1\nsteps = 0\n");
+    const Outcome outcome = Run("STOP", {"--check", "ex.toml", "{src}"});
+    EXPECT_EQ(outcome.exit, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err,
+              "tavrin-run: ex.toml:4: test.seed: expected an integer from 0 to 4294967295, not -1\n"
+              "tavrin-run: ex.toml:5: test.steps: expected a count of at least 1, not 0\n");
+}
+
+// The random, tick and date ports give the same values on every run, with
+// any number of jobs.
+TEST_F(Runner, ChecksAreReproducible) {
+    WriteAll(dir_ / "ex.toml",
+             "title = \"t\"\n[[test]]\nname = \"ports\"\nseed = 5\n[test.expect]\noutput = []\n");
+    const std::string source =
+        "IOPTU 32773\nIN\nIOPTU 0\nOUT\nIOPTU 32772\nLDAU 20\nOUT\nIOPTU 32770\nwait:\nIN\n"
+        "CMPU 23\nJN wait\nIOPTU 0\nOUT\nIOPTU 32771\nIN\nIOPTU 0\nOUT\n";
+    std::vector<std::string> args = {"--check", "ex.toml"};
+    for (int i = 0; i < 8; ++i) args.push_back("prog.asm");
+    std::string reference;
+    for (const char* jobs : {"1", "2", "1", "2"}) {
+        auto withJobs = args;
+        withJobs.insert(withJobs.begin() + 2, {"-j", jobs});
+        const Outcome outcome = Run(source, withJobs);
+        EXPECT_EQ(outcome.exit, 5);
+        if (reference.empty()) reference = outcome.out;
+        EXPECT_EQ(outcome.out, reference) << jobs << " jobs";
+    }
+    EXPECT_NE(reference.find("prog.asm: ports: FAIL: output: expected nothing, got "),
+              std::string::npos)
+        << reference;
+    EXPECT_NE(reference.find(" 23 946684800\n"), std::string::npos) << reference;
+}
+
+TEST_F(Runner, CheckReportsReplaceTheLines) {
+    WriteAll(dir_ / "ex.toml", kCountDownExercise);
+    const std::string right = "IN\nIOPTU 65537\nloop:\nOUT\nSUBU 1\nCMPU 0\nJNN loop\n";
+    const Outcome json = Run(right, {"--check", "ex.toml", "--report", "json", "{src}"});
+    EXPECT_EQ(json.exit, 0);
+    EXPECT_TRUE(json.out.starts_with("{\n  \"title\": \"Count down\",\n")) << json.out;
+    const Outcome junit = Run(right, {"--check", "ex.toml", "--report", "junit", "{src}"});
+    EXPECT_EQ(junit.exit, 0);
+    EXPECT_TRUE(junit.out.starts_with("<?xml")) << junit.out;
+    const Outcome gradescope = Run("FOO", {"--check", "ex.toml", "--report", "gradescope", "{src}"});
+    EXPECT_EQ(gradescope.exit, 5);
+    EXPECT_TRUE(gradescope.out.starts_with("{\n  \"score\": 0,\n")) << gradescope.out;
+}
+
+#ifdef TAVRIN_XMLLINT
+// Names with markup characters, and source bytes that XML does not allow.
+TEST_F(Runner, JunitReportIsWellFormedXml) {
+    WriteAll(dir_ / "ex.toml",
+             "title = \"A & <B>\"\n[[test]]\nname = \"'quoted' & <tagged> \\\"too\\\"\"\n"
+             "[[test]]\nname = \"second\"\n");
+    WriteAll(dir_ / "bad&<name>.asm", "LDAU 1\nLDAD \"\x01\x08\xE9<&>\x7f\n");
+    const Outcome junit =
+        Run("STOP", {"--check", "ex.toml", "--report", "junit", "{src}", "bad&<name>.asm"});
+    EXPECT_EQ(junit.exit, 5);
+    WriteAll(dir_ / "report.xml", junit.out);
+    const std::string command = std::string("'") + TAVRIN_XMLLINT + "' --noout '" +
+                                (dir_ / "report.xml").string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << junit.out;
+}
+#endif
 
 TEST_F(Runner, HelpAndVersion) {
     const Outcome help = Run("", {"--help"});

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
 
 #include "tests/support/program.h"
 
@@ -140,6 +143,113 @@ TEST(Debugging, StepBackRestoresRegistersMemoryPortAndCellsAcrossCallsAndReturns
     EXPECT_EQ(controller.StepCount(), 0u);
 }
 
+// Step back over one instruction of each kind that writes: the whole machine
+// must be as it was before every step, in reverse order.
+enum class Changes { Memory, Cell, Port, Registers };
+
+struct UndoCase {
+    const char* name;
+    std::vector<test::Rec> program;  // the last record is the instruction under test
+    Changes changes;                 // what that instruction must change
+    std::function<void(Controller&)> prepare = nullptr;     // before the first step
+    std::function<void(Controller&)> beforeLast = nullptr;  // before the last step
+};
+
+class StepBackOver : public ::testing::TestWithParam<UndoCase> {};
+
+TEST_P(StepBackOver, RestoresTheWholeMachine) {
+    const UndoCase& c = GetParam();
+    Controller controller(1024);
+    controller.Clear();
+    for (const test::Rec& r : c.program) controller.WriteInstruction(r.opcode, r.operand);
+    if (c.prepare) c.prepare(controller);
+    std::vector<test::Machine> before;
+    for (std::size_t i = 0; i < c.program.size(); ++i) {
+        if (i + 1 == c.program.size() && c.beforeLast) c.beforeLast(controller);
+        before.push_back(test::WholeMachine(controller));
+        StepOnce(controller);
+        ASSERT_EQ(controller.LastHalt(), HaltReason::StepLimit) << "step " << i;
+    }
+    const test::Machine last = test::WholeMachine(controller);
+    const test::Machine& previous = before.back();
+    switch (c.changes) {
+        case Changes::Memory:
+            ASSERT_NE(last.records, previous.records);
+            break;
+        case Changes::Cell:
+            ASSERT_NE(last.cells, previous.cells);
+            break;
+        case Changes::Port:
+            ASSERT_NE(last.port, previous.port);
+            break;
+        case Changes::Registers:
+            ASSERT_NE(last.registers, previous.registers);
+            break;
+    }
+    ASSERT_EQ(controller.UndoDepth(), c.program.size());
+    for (std::size_t i = before.size(); i-- > 0;) {
+        ASSERT_TRUE(controller.StepBack());
+        const test::Machine now = test::WholeMachine(controller);
+        EXPECT_EQ(now, before[i]) << "after undoing step " << i + 1 << ":"
+                                  << test::Differences(now, before[i]);
+    }
+    EXPECT_FALSE(controller.StepBack());
+}
+
+void PrintTo(const UndoCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Line 2 enters a handler at 10 (LDAU 500).
+void PlaceHandler(Controller& controller) {
+    controller.State().memory.Write(10, Instruction::Make(OP_LDAU, 500));
+    ASSERT_EQ(controller.Interrupts().SetVector(2, 10), 0);
+}
+void RaiseLine2(Controller& controller) {
+    ASSERT_EQ(controller.Interrupts().Raise(2, nullptr), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKindOfWrite, StepBackOver,
+    ::testing::Values(
+        UndoCase{"Stad", {{OP_LDAU, 7}, {OP_STAD, 100}}, Changes::Memory},
+        UndoCase{"StadIntoItsOwnRecord", {{OP_LDAU, 7}, {OP_STAD, 1}}, Changes::Memory},
+        UndoCase{"Stl", {{OP_LDAU, 5}, {OP_STL, -3}}, Changes::Memory},
+        UndoCase{
+            "Stli", {{OP_LDAU, 200}, {OP_STL, -2}, {OP_LDAU, 9}, {OP_STLI, -2}}, Changes::Memory},
+        UndoCase{"Push", {{OP_LDAU, 3}, {OP_PUSH}}, Changes::Memory},
+        UndoCase{"Call", {{OP_LDAU, 1}, {OP_CALL, 5}}, Changes::Memory},
+        UndoCase{"Newb", {{OP_LDAU, 1}, {OP_NEWB}}, Changes::Memory},
+        UndoCase{"OutToACell", {{OP_LDAU, 4}, {OP_IOPTU, 7}, {OP_OUT}}, Changes::Cell},
+        UndoCase{"Ioptd",
+                 {{OP_IOPTD, 50}},
+                 Changes::Port,
+                 [](Controller& c) { c.State().memory.Set(50, 33); }},
+        UndoCase{"InFromACell",
+                 {{OP_IOPTU, 7}, {OP_IN}},
+                 Changes::Registers,
+                 [](Controller& c) { c.Io().SetCell(7, 12); }},
+        UndoCase{
+            "PushAndPop", {{OP_LDAU, 3}, {OP_PUSH}, {OP_LDAU, 4}, {OP_POP}}, Changes::Registers},
+        UndoCase{"CallAndRet", {{OP_CALL, 0}, {OP_RET}}, Changes::Registers},  // CALL 0 goes to 1
+        UndoCase{"NewbAndOldb", {{OP_NEWB}, {OP_RES, 3}, {OP_OLDB}}, Changes::Registers},
+        // The interrupt check after the step writes the saved cp on the stack.
+        UndoCase{"InterruptEntry",
+                 {{OP_LDAU, 1}, {OP_ADDU, 1}},
+                 Changes::Memory,
+                 PlaceHandler,
+                 RaiseLine2},
+        // Both the instruction and the interrupt check write the word at sp.
+        UndoCase{"StoreAtSpThenInterruptEntry",
+                 {{OP_LDAU, 8}, {OP_STAD, 1023}},
+                 Changes::Memory,
+                 [](Controller& c) {
+                     c.State().memory.Set(1023, 55);
+                     PlaceHandler(c);
+                 },
+                 RaiseLine2}),
+    [](const ::testing::TestParamInfo<UndoCase>& info) { return std::string(info.param.name); });
+
 TEST(Debugging, FullSpeedRunsAreNotUndoableAndResetForgetsTheLog) {
     Controller controller(1024);
     Load(controller, {{OP_ADDU, 1}, {OP_ADDU, 1}, {OP_ADDU, 1}, {OP_STOP}});
@@ -189,6 +299,22 @@ TEST(Debugging, SlowedRunKeepsItsRateAndCanBeSpedUp) {
     EXPECT_TRUE(WaitForSteps(controller, 1000000).running);
     controller.Stop();
     controller.Wait();
+}
+
+TEST(Debugging, SpeedingUpASlowedRunForgetsWhatItCanNoLongerUndo) {
+    Controller controller(1024);
+    Load(controller, {{OP_ADDU, 1}, {OP_STAD, 100}, {OP_JMP, -1}});
+    controller.SetSpeed(1000);
+    controller.Run();
+    ASSERT_GE(WaitForSteps(controller, 3).steps, 3u);
+    // The steps from here on are not recorded, so the records of the slowed
+    // part would restore registers that do not belong to the memory.
+    controller.SetSpeed(0);
+    ASSERT_GE(WaitForSteps(controller, 100000).steps, 100000u);
+    controller.Stop();
+    controller.Wait();
+    EXPECT_EQ(controller.UndoDepth(), 0u);
+    EXPECT_FALSE(controller.StepBack());
 }
 
 TEST(Debugging, SnapshotsFollowARunningProgram) {

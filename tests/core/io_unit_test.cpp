@@ -144,22 +144,40 @@ TEST(IoUnit, RandomNumbersStayInRangeAndVary) {
     EXPECT_NE(ReadPort(other, 32773), ReadPort(controller, 32773));
 }
 
-TEST(IoUnit, HostPortsCanBeAnsweredByTheToolThatRunsTheMachine) {
+// A clock that answers fixed values and records the delays it was asked for.
+class FixedClock final : public SystemClock {
+public:
+    Word Ticks() override { return 1234; }
+    Word SecondsSince1970() override { return 946684800; }
+    void Delay(Word milliseconds) override { delays.push_back(milliseconds); }
+    std::vector<Word> delays;
+};
+
+TEST(IoUnit, AnInstalledClockAnswersTheTimePortsAndTakesTheDelays) {
     Controller controller(1024);
-    std::vector<Word> asked;
-    controller.Io().SetHostPortReader([&](Word port) {
-        asked.push_back(port);
-        return port + 1;
-    });
-    for (const Word port : {32770, 32771, 32773}) EXPECT_EQ(ReadPort(controller, port), port + 1);
-    // The constant, the cells and the external ports are not the host's.
-    EXPECT_EQ(ReadPort(controller, 32769), 1);
-    EXPECT_EQ(ReadPort(controller, 9), 0);
-    EXPECT_EQ(ReadPort(controller, 65537), 0);
-    EXPECT_EQ(asked, (std::vector<Word>{32770, 32771, 32773}));
-    controller.Io().SetHostPortReader(nullptr);
-    EXPECT_GE(ReadPort(controller, 32773), 0);
-    EXPECT_EQ(asked.size(), 3u);
+    FixedClock clock;
+    controller.Io().SetClock(&clock);
+    EXPECT_EQ(ReadPort(controller, 32770), 1234);
+    EXPECT_EQ(ReadPort(controller, 32771), 946684800);
+    // Returns at once even though delays are enabled; negative counts wait 0 ms.
+    for (const Word ms : {3600000, 0, -5, 7}) WritePort(controller, 32772, ms);
+    EXPECT_EQ(clock.delays, (std::vector<Word>{3600000, 7}));
+    // Without it the host's clock is back.
+    controller.Io().SetClock(nullptr);
+    EXPECT_NE(ReadPort(controller, 32771), 946684800);
+}
+
+TEST(IoUnit, ASeededRandomPortRepeatsItsSequence) {
+    const auto draws = [](std::uint32_t seed) {
+        Controller controller(1024);
+        controller.Io().SeedRandom(seed);
+        std::vector<Word> values;
+        for (int i = 0; i < 5; ++i) values.push_back(ReadPort(controller, 32773));
+        return values;
+    };
+    EXPECT_EQ(draws(1), draws(1));
+    EXPECT_NE(draws(1), draws(2));
+    for (const Word value : draws(7)) EXPECT_GE(value, 0);
 }
 
 TEST(IoUnit, UsedCellsAreListedOnceInPortOrderUntilCleared) {

@@ -77,6 +77,27 @@ TEST(Session, ClearForgetsTheProgramAndResetRestartsIt) {
     EXPECT_EQ(session.Machine().State().memory.RecordAt(0)->opcode, 0);
 }
 
+// Checks read the final value of a variable by the name the source gives it.
+TEST(VariableAddress, IsWhereTheVarRecordWasPlacedInAnyLetterCase) {
+    Session session;
+    ASSERT_TRUE(session.Programm("Total = 7\nLDAD count\nSTAD TOTAL\n").Ok());
+    const Memory& memory = session.Machine().State().memory;
+    for (const char* name : {"total", "Total", "TOTAL", "count"}) {
+        const auto address = session.VariableAddress(name);
+        ASSERT_TRUE(address) << name;
+        EXPECT_EQ(memory.RecordAt(*address)->opcode, OP_VAR) << name;
+    }
+    EXPECT_EQ(memory.Get(*session.VariableAddress("total")), 7);
+    EXPECT_FALSE(session.VariableAddress("other"));
+
+    session.Clear();
+    EXPECT_FALSE(session.VariableAddress("total"));
+    ASSERT_TRUE(session.Programm("LDAD n\n").Ok());
+    EXPECT_TRUE(session.VariableAddress("n"));
+    EXPECT_FALSE(session.Programm("LDAD n\nJMP nowhere\n").Ok());
+    EXPECT_FALSE(session.VariableAddress("n"));
+}
+
 TEST(Session, AFaultIsReportedWithItsRecord) {
     Session session;
     ASSERT_TRUE(session.Programm("LDAU 1\nDIVU 0\n").Ok());

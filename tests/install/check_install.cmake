@@ -10,7 +10,9 @@ set(expected
     usr/bin/tavrin-run
     usr/share/man/man1/tavrin-run.1
     usr/share/doc/tavrin/language.md
-    usr/share/doc/tavrin/examples/counter.asm)
+    usr/share/doc/tavrin/exercises.md
+    usr/share/doc/tavrin/examples/counter.asm
+    usr/share/doc/tavrin/examples/exercises/count_down.toml)
 if(WITH_GUI)
   list(APPEND expected
        usr/bin/tavrin

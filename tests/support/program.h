@@ -7,8 +7,10 @@
 #include <initializer_list>
 #include <ostream>
 #include <source_location>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/controller.h"
 #include "tests/support/printers.h"
@@ -68,6 +70,49 @@ using Registers = RegisterValues;
 
 inline Registers Snapshot(const Controller& controller) {
     return controller.State().Registers();
+}
+
+// Everything an instruction can change: registers, every record, the selected
+// port, every internal cell and the fault.
+struct Machine {
+    Registers registers;
+    std::vector<std::pair<std::uint8_t, Word>> records;
+    Word port;
+    std::vector<Word> cells;
+    FaultKind fault;
+    bool operator==(const Machine&) const = default;
+};
+
+inline Machine WholeMachine(Controller& controller) {
+    Machine m{
+        Snapshot(controller), {}, controller.Io().SelectedPort(), {}, controller.GetFault().kind};
+    for (Word a = 0; a < controller.MemorySize(); ++a) {
+        const Instruction& r = *controller.State().memory.RecordAt(a);
+        m.records.emplace_back(r.opcode, r.Operand());
+    }
+    for (Word port = ports::kFirstCell; port <= ports::kLastCell; ++port) {
+        m.cells.push_back(controller.Io().Cell(port));
+    }
+    return m;
+}
+
+// Names only what differs, so that a failure does not print 33 000 words.
+inline void PrintTo(const Machine& m, std::ostream* os) {
+    PrintTo(m.registers, os);
+    *os << ", port " << m.port << ", fault " << static_cast<int>(m.fault) << ", "
+        << m.records.size() << " records, " << m.cells.size() << " cells";
+}
+
+// The addresses of the records, and the ports of the cells, that differ.
+inline std::string Differences(const Machine& a, const Machine& b) {
+    std::string text;
+    for (std::size_t i = 0; i < a.records.size() && i < b.records.size(); ++i) {
+        if (a.records[i] != b.records[i]) text += " record " + std::to_string(i);
+    }
+    for (std::size_t i = 0; i < a.cells.size() && i < b.cells.size(); ++i) {
+        if (a.cells[i] != b.cells[i]) text += " cell " + std::to_string(i + ports::kFirstCell);
+    }
+    return text;
 }
 
 }  // namespace tavrin::test

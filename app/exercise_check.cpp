@@ -1,0 +1,46 @@
+#include "app/exercise_check.h"
+
+#include <QMetaObject>
+#include <exception>
+#include <system_error>
+
+namespace tavrin {
+
+ExerciseCheck::~ExerciseCheck() {
+    // A result posted before the join is dropped with this object's events.
+    thread_.request_stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+bool ExerciseCheck::Start(exercise::Exercise exercise, std::string source) {
+    if (running_) return false;
+    if (thread_.joinable()) thread_.join();  // the last check's thread, already done
+    try {
+        thread_ = std::jthread([this, exercise = std::move(exercise),
+                                source = std::move(source)](std::stop_token stop) {
+            exercise::SubmissionResult result;
+            try {
+                result = exercise::CheckSource(exercise, source, stop);
+            } catch (const std::exception& error) {
+                // Nothing may escape a thread; the student sees what went wrong.
+                result = exercise::FailEveryTest(exercise,
+                                                 std::string("internal error: ") + error.what());
+            }
+            if (stop.stop_requested()) return;
+            QMetaObject::invokeMethod(
+                this, [this, result = std::move(result)]() mutable { Deliver(std::move(result)); },
+                Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    running_ = true;
+    return true;
+}
+
+void ExerciseCheck::Deliver(exercise::SubmissionResult result) {
+    running_ = false;
+    emit finished(result);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,230 @@
+// Runs in slices on the calling thread, as a host without threads drives them:
+// a run cut into slices of any size ends exactly as one run on the worker.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/program.h"
+
+namespace tavrin {
+namespace {
+
+using test::Load;
+
+constexpr Word kCounter = 100;
+constexpr Word kHandlerRuns = 101;
+constexpr Word kRaisingPort = 70000;
+
+// Counts to 40 in a variable; every turn calls a subroutine that stores into
+// cell 5 and writes to an outside port whose callback raises interrupt line 1
+// on every seventh value. The handler counts its runs in another variable.
+void LoadBusyProgram(Controller& controller) {
+    Load(controller, {
+                         {OP_LDAU, 0},              // 0
+                         {OP_STAD, kCounter},       // 1
+                         {OP_LDAD, kCounter},       // 2  loop
+                         {OP_ADDU, 1},              // 3
+                         {OP_STAD, kCounter},       // 4
+                         {OP_CALL, 19},             // 5  -> 20
+                         {OP_IOPTU, kRaisingPort},  // 6
+                         {OP_OUT},                  // 7
+                         {OP_LDAD, kCounter},       // 8
+                         {OP_CMPU, 40},             // 9
+                         {OP_JNZ, 1},               // 10 -> 2
+                         {OP_STOP},                 // 11
+                     });
+    auto place = [&](Word address, std::initializer_list<test::Rec> records) {
+        for (const test::Rec& r : records) {
+            controller.State().memory.Write(address++, Instruction::Make(r.opcode, r.operand));
+        }
+    };
+    place(20, {{OP_PUSH}, {OP_IOPTU, 5}, {OP_OUT}, {OP_POP}, {OP_RET}});
+    place(30, {{OP_PUSH},
+               {OP_LDAD, kHandlerRuns},
+               {OP_ADDU, 1},
+               {OP_STAD, kHandlerRuns},
+               {OP_POP},
+               {OP_RETN, -1}});
+    ASSERT_EQ(controller.Interrupts().SetVector(1, 30), 0);
+    controller.SetIoCallbacks(
+        [](Controller& c, Word port, Word value) {
+            if (port == kRaisingPort && value % 7 == 0) c.Interrupts().Raise(1, nullptr);
+            return Word{0};
+        },
+        nullptr);
+}
+
+class SlicedRun : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(SlicedRun, EndsExactlyAsOneRunOnTheWorker) {
+    Controller reference(1024);
+    LoadBusyProgram(reference);
+    reference.Run();
+    reference.Wait();
+    ASSERT_EQ(reference.LastHalt(), HaltReason::Stop);
+    ASSERT_GT(reference.State().memory.Get(kHandlerRuns), 0);  // the interrupts did happen
+
+    Controller sliced(1024);
+    LoadBusyProgram(sliced);
+    const std::uint64_t size = GetParam();
+    std::optional<HaltReason> halt;
+    std::uint64_t slices = 0;
+    while (!halt) {
+        halt = sliced.RunSlice(size);
+        ++slices;
+        if (!halt) {
+            EXPECT_EQ(sliced.StepCount(), slices * size);
+            EXPECT_EQ(sliced.IsRunning(), 0);
+        }
+        ASSERT_LE(slices, reference.StepCount()) << "does not end";
+    }
+    EXPECT_EQ(*halt, HaltReason::Stop);
+    EXPECT_EQ(sliced.LastHalt(), HaltReason::Stop);
+    EXPECT_EQ(sliced.StepCount(), reference.StepCount());
+    const test::Machine expected = test::WholeMachine(reference);
+    const test::Machine actual = test::WholeMachine(sliced);
+    EXPECT_EQ(actual, expected) << test::Differences(actual, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(OfSize, SlicedRun, ::testing::Values(1, 2, 3, 7, 64, 1000, 1u << 30),
+                         [](const ::testing::TestParamInfo<std::uint64_t>& info) {
+                             return std::to_string(info.param);
+                         });
+
+// A run that ends inside a slice: the slice returns why, with the steps that
+// counted and the record the run ended on.
+struct EndCase {
+    const char* name;
+    std::vector<test::Rec> program;
+    HaltReason halt;
+    std::uint64_t steps;
+    Word cp;
+    FaultKind fault = FaultKind::None;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SliceEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(SliceEnd, ReportsTheRunsEnd) {
+    const EndCase& c = GetParam();
+    Controller controller(1024);
+    controller.Clear();
+    for (const test::Rec& r : c.program) controller.WriteInstruction(r.opcode, r.operand);
+    EXPECT_EQ(controller.RunSlice(1000), c.halt);
+    EXPECT_EQ(controller.LastHalt(), c.halt);
+    EXPECT_EQ(controller.StepCount(), c.steps);
+    EXPECT_EQ(controller.State().cp.Get(), c.cp);
+    EXPECT_EQ(controller.GetFault().kind, c.fault);
+    EXPECT_EQ(controller.IsRunning(), 0);
+}
+
+std::vector<test::Rec> UnassignedOpcodesThenStop() {
+    std::vector<test::Rec> records;
+    for (int opcode = kAssignedOpcodes; opcode <= 255; ++opcode) {
+        records.push_back({static_cast<std::uint8_t>(opcode), -1});
+    }
+    records.push_back({OP_STOP});
+    return records;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, SliceEnd,
+    ::testing::Values(EndCase{"Stop", {{OP_LDAU, 1}, {OP_STOP}}, HaltReason::Stop, 2, 1},
+                      EndCase{"DivisionByZero",
+                              {{OP_LDAU, 4}, {OP_DIVU, 0}},
+                              HaltReason::Fault,
+                              1,
+                              1,
+                              FaultKind::DivisionByZero},
+                      EndCase{"StoreOutsideMemory",
+                              {{OP_STAD, 1024}},
+                              HaltReason::Fault,
+                              0,
+                              0,
+                              FaultKind::DataOutsideMemory},
+                      EndCase{"JumpPastTheEnd",
+                              {{OP_JMP, 5000}},
+                              HaltReason::Fault,
+                              1,
+                              5001,
+                              FaultKind::CodeOutsideMemory},
+                      EndCase{"JumpBelowZero",
+                              {{OP_JMP, -2}},
+                              HaltReason::Fault,
+                              1,
+                              -1,
+                              FaultKind::CodeOutsideMemory},
+                      EndCase{"UnassignedOpcodesPassOver", UnassignedOpcodesThenStop(),
+                              HaltReason::Stop, 256 - kAssignedOpcodes + 1,
+                              256 - kAssignedOpcodes}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+TEST(Slice, ANewRunAfterAnEndStartsAgainAtCp) {
+    Controller controller(1024);
+    Load(controller, {{OP_LDAU, 1}, {OP_STOP}});
+    ASSERT_EQ(controller.RunSlice(10), HaltReason::Stop);
+    // As after Run: cp still addresses the STOP, which halts again.
+    EXPECT_EQ(controller.RunSlice(10), HaltReason::Stop);
+    EXPECT_EQ(controller.StepCount(), 3u);
+}
+
+TEST(Slice, AStopWhilePausedEndsTheRunWithoutExecutingAndTheNextSliceStartsAnew) {
+    Controller controller(1024);
+    Load(controller, {{OP_ADDU, 1}, {OP_JMP, -1}});
+    ASSERT_EQ(controller.RunSlice(3), std::nullopt);
+    controller.Stop();
+    EXPECT_EQ(controller.RunSlice(10), HaltReason::Request);
+    EXPECT_EQ(controller.StepCount(), 3u);
+    EXPECT_EQ(controller.State().akku.Get(), 2);
+    EXPECT_EQ(controller.RunSlice(2), std::nullopt);  // the request was for that run only
+    EXPECT_EQ(controller.StepCount(), 5u);
+    EXPECT_EQ(controller.State().akku.Get(), 3);
+}
+
+TEST(Slice, AStopFromACallbackEndsTheSliceAfterItsInstruction) {
+    Controller controller(1024);
+    Load(controller, {{OP_IOPTU, kRaisingPort}, {OP_ADDU, 1}, {OP_OUT}, {OP_JMP, 0}});
+    controller.SetIoCallbacks(
+        [](Controller& c, Word, Word value) {
+            if (value == 3) c.Stop();
+            return Word{0};
+        },
+        nullptr);
+    EXPECT_EQ(controller.RunSlice(1000), HaltReason::Request);
+    EXPECT_EQ(controller.State().akku.Get(), 3);
+    EXPECT_EQ(controller.State().cp.Get(), 3);  // the OUT ran, the JMP did not
+    EXPECT_EQ(controller.StepCount(), 1u + 3 * 3 - 1);
+}
+
+TEST(Slice, ABreakpointAtThePausePointHaltsTheNextSliceAsOneRunWould) {
+    Controller controller(1024);
+    Load(controller, {{OP_ADDU, 1}, {OP_ADDU, 1}, {OP_ADDU, 1}, {OP_STOP}});
+    controller.SetBreakpoint(2, true);
+    ASSERT_EQ(controller.RunSlice(2), std::nullopt);
+    EXPECT_EQ(controller.RunSlice(5), HaltReason::Breakpoint);
+    EXPECT_EQ(controller.StepCount(), 2u);
+    EXPECT_EQ(controller.State().cp.Get(), 2);
+    // A new run leaves from the breakpoint, as Run does.
+    EXPECT_EQ(controller.RunSlice(5), HaltReason::Stop);
+    EXPECT_EQ(controller.State().akku.Get(), 3);
+}
+
+TEST(Slice, NothingRunsForAnEmptyBudgetOrBesideTheWorker) {
+    Controller controller(1024);
+    Load(controller, {{OP_ADDU, 1}, {OP_JMP, -1}});
+    EXPECT_EQ(controller.RunSlice(0), std::nullopt);
+    EXPECT_EQ(controller.StepCount(), 0u);
+    ASSERT_EQ(controller.Run(), 0);
+    EXPECT_EQ(controller.RunSlice(10), std::nullopt);  // refused: the worker owns the machine
+    controller.Stop();
+    controller.Wait();
+    EXPECT_EQ(controller.LastHalt(), HaltReason::Request);
+}
+
+}  // namespace
+}  // namespace tavrin

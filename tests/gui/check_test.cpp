@@ -1,0 +1,179 @@
+// "Check" in the editor: the exercise beside the source or opened, the tests
+// run in the background on the text shown without touching the main window's
+// machine, the results panel, and a double-click on a parser error.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTreeWidget>
+
+#include "app/application.h"
+#include "app/check_panel.h"
+#include "app/code_editor.h"
+#include "app/editor_window.h"
+#include "gui_test_support.h"
+
+namespace tavrin {
+namespace {
+
+using test::FakeDialogs;
+
+const QByteArray kCountDown =
+    "title = \"Count down\"\n"
+    "[[test]]\nname = \"from 3\"\ninput = [3]\npoints = 2\n[test.expect]\nA = [3, 2, 1, 0]\n"
+    "[[test]]\nname = \"from 0\"\ninput = [0]\n[test.expect]\nA = [0]\n";
+// Ends one value early: "from 3" fails, "from 0" passes.
+const QByteArray kOffByOne = "IN\nIOPTU 65537\nloop:\nOUT\nSUBU 1\nCMPU 0\nJP loop\n";
+
+class CheckTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override {
+        if (app) app->Shutdown();
+    }
+
+    QString Write(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    EditorWindow& Start(const QString& path) {
+        app = std::make_unique<Application>(dialogs, QStringList{"tavrin", path});
+        app->Show();
+        emit app->Window().editorRequested();
+        test::WaitUntil([&] { return app->Editor() != nullptr; });
+        return *app->Editor();
+    }
+    EditorWindow& Editor() { return *app->Editor(); }
+    QTreeWidget& Rows() { return Editor().Results().Results(); }
+    // Runs a check to its end, as Ctrl+T does.
+    void CheckAndWait() {
+        Editor().CheckAction().trigger();
+        test::WaitUntil([&] { return !Editor().IsChecking(); });
+    }
+    QString Cell(int row, int column) { return Rows().topLevelItem(row)->text(column); }
+    void ReplaceText(const QString& text) {
+        QTextCursor cursor(Editor().Editor().document());
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text);
+    }
+
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    std::unique_ptr<Application> app;
+};
+
+TEST_F(CheckTest, ChecksTheShownTextAgainstTheExerciseBesideIt) {
+    const QString exercise = Write("count.toml", kCountDown);
+    const QString source = Write("count.asm", kOffByOne);
+    EditorWindow& editor = Start(source);
+    EXPECT_EQ(editor.ExerciseFile(), exercise);
+    ASSERT_TRUE(editor.CheckAction().isEnabled());
+    EXPECT_EQ(editor.CheckAction().shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+
+    // The main window's machine holds its own program and keeps it.
+    app->Window().OnWidgetEvent(ids::kProgramm);
+    const MachineState& state = app->GetController().State();
+    const Word wp = state.wp.Get();
+    const Instruction first = *state.memory.RecordAt(0);
+
+    CheckAndWait();
+    ASSERT_EQ(Rows().topLevelItemCount(), 2);
+    EXPECT_EQ(Cell(0, CheckPanel::kTest), "from 3");
+    EXPECT_EQ(Cell(0, CheckPanel::kResult), "FAIL");
+    EXPECT_EQ(Cell(0, CheckPanel::kMessage), "Port A: expected 3 2 1 0, got 3 2 1");
+    EXPECT_EQ(Cell(1, CheckPanel::kResult), "PASS");
+    EXPECT_EQ(Editor().Results().Summary(), "1/3 points");
+
+    // Fixed but not saved: the check runs on what the editor shows.
+    ReplaceText(QString::fromLatin1(kOffByOne).replace("JP loop", "JNN loop"));
+    CheckAndWait();
+    EXPECT_EQ(Cell(0, CheckPanel::kResult), "PASS");
+    EXPECT_EQ(Editor().Results().Summary(), "3/3 points");
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), kOffByOne);
+
+    EXPECT_EQ(state.wp.Get(), wp);
+    EXPECT_EQ(state.memory.RecordAt(0)->opcode, first.opcode);
+    EXPECT_EQ(state.memory.RecordAt(0)->Operand(), first.Operand());
+    EXPECT_FALSE(app->GetController().IsRunning());
+}
+
+// Check returns at once; the result arrives through the event loop.
+TEST_F(CheckTest, RunsInTheBackground) {
+    Write("spin.toml",
+          "title = \"t\"\nsteps = 200000\n[[test]]\nname = \"a\"\n[[test]]\nname = \"b\"\n");
+    EditorWindow& editor = Start(Write("spin.asm", "loop:\nJMP loop\n"));
+    editor.CheckAction().trigger();
+    EXPECT_TRUE(editor.IsChecking());
+    EXPECT_FALSE(editor.CheckAction().isEnabled());
+    EXPECT_EQ(editor.Results().Summary(), "Checking...");
+    // Asking again while it runs starts nothing new.
+    editor.Check();
+    test::WaitUntil([&] { return !editor.IsChecking(); });
+    EXPECT_TRUE(editor.CheckAction().isEnabled());
+    ASSERT_EQ(Rows().topLevelItemCount(), 2);
+    EXPECT_EQ(Cell(1, CheckPanel::kMessage), "halt: expected stop, got limit after 200000 steps");
+}
+
+TEST_F(CheckTest, DoubleClickOnAParserErrorMarksItsLine) {
+    Write("bad.toml", kCountDown);
+    EditorWindow& editor = Start(Write("bad.asm", "IN\n\nJMP nowhere\nSTOP\n"));
+    CheckAndWait();
+    ASSERT_EQ(Rows().topLevelItemCount(), 2);
+    EXPECT_EQ(Cell(1, CheckPanel::kMessage),
+              "Parser Error: [Line: 3] Label not found: JMP nowhere");
+    EXPECT_EQ(editor.MarkedLine(), 0);
+
+    QTreeWidgetItem* item = Rows().topLevelItem(1);
+    const QRect rect = Rows().visualItemRect(item);
+    // As a real double click arrives: a click, then the double-click event.
+    QTest::mouseClick(Rows().viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(editor.MarkedLine(), 0);
+    QTest::mouseDClick(Rows().viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(editor.MarkedLine(), 3);
+    EXPECT_EQ(editor.Editor().textCursor().blockNumber(), 2);
+}
+
+TEST_F(CheckTest, AnExerciseCanBeOpenedAndARefusedOneIsTold) {
+    EditorWindow& editor = Start(Write("count.asm", kOffByOne));
+    EXPECT_TRUE(editor.ExerciseFile().isEmpty());
+    EXPECT_FALSE(editor.CheckAction().isEnabled());
+
+    const QString refused =
+        Write("broken.toml", "title = \"t\"\n[[test]]\nname = \"a\"\nseed = -1\n");
+    dialogs.fileAnswers = {refused};
+    editor.OpenExerciseAction().trigger();
+    EXPECT_TRUE(editor.ExerciseFile().isEmpty());
+    ASSERT_FALSE(dialogs.Messages().empty());
+    EXPECT_TRUE(dialogs.Messages().back().text.contains(
+        refused + ":4: test.seed: expected an integer from 0 to 4294967295, not -1"))
+        << dialogs.Messages().back().text.toStdString();
+
+    const QString exercise = Write("elsewhere.toml", kCountDown);
+    dialogs.fileAnswers = {exercise};
+    editor.OpenExerciseAction().trigger();
+    EXPECT_EQ(editor.ExerciseFile(), exercise);
+    CheckAndWait();
+    EXPECT_EQ(editor.Results().Summary(), "1/3 points");
+}
+
+// Closing with a check in progress stops it instead of waiting for its end.
+TEST_F(CheckTest, ShutdownDuringACheck) {
+    Write("long.toml", "title = \"t\"\nsteps = 1000000000000\n[[test]]\nname = \"a\"\n");
+    EditorWindow& editor = Start(Write("long.asm", "loop:\nJMP loop\n"));
+    editor.CheckAction().trigger();
+    ASSERT_TRUE(editor.IsChecking());
+    app->Shutdown();
+    app.reset();
+}
+
+}  // namespace
+}  // namespace tavrin
