@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "core/session.h"
@@ -23,10 +24,9 @@ void Require(bool condition) {
 // assembly it checks.
 bool MemoryIsCleared(const tavrin::Memory& memory) {
     static const std::array<tavrin::Instruction, kRecords> kCleared{};
-    const tavrin::Instruction* first = memory.RecordAt(0);
-    Require(memory.RecordCount() == kRecords &&
-            memory.RecordAt(kRecords - 1) == first + kRecords - 1);
-    return std::memcmp(first, kCleared.data(), sizeof kCleared) == 0;
+    const std::span<const tavrin::Instruction> records = memory.Records();
+    return records.size() == kCleared.size() &&
+           std::memcmp(records.data(), kCleared.data(), sizeof kCleared) == 0;
 }
 
 struct FuzzSession {
