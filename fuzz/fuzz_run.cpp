@@ -21,6 +21,7 @@
 // date port (after it: 0). A write of a value to port kRaisePort raises the
 // interrupt line value mod 512. Every run starts with the random port seeded
 // alike and the internal cells at 0.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -101,8 +102,9 @@ Input Decode(std::span<const std::uint8_t> bytes, const RegisterValues& afterRes
     if ((given >> 7) & 1) input.port = reader.NextWord();
     for (int i = 0; i < scriptWords; ++i) input.script.push_back(reader.NextWord());
     for (int i = 0; i < interrupts; ++i) {
-        const Word line =
-            (reader.Byte() | reader.Byte() << 8) % tavrin::InterruptController::kLines;
+        const int low = reader.Byte();
+        const int high = reader.Byte();
+        const Word line = (low | high << 8) % tavrin::InterruptController::kLines;
         input.interrupts.push_back({line, reader.NextWord()});
     }
     std::span<const std::uint8_t> rest = reader.Rest();
