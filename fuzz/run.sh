@@ -2,10 +2,10 @@
 # Runs one fuzz target for a fixed time and fails on any crash, sanitizer
 # report or broken property; prints the executions and their rate.
 #   fuzz/run.sh TARGET SECONDS
-# TARGET is "parse" or "run" (built here in build/fuzz with clang when missing
-# or out of date) or the path of a fuzz_parse or fuzz_run binary. Each run
-# starts from the committed seeds in fuzz/corpus/<name>/ (and for parse the
-# examples) and writes what it finds to build/fuzz-<name>/: new inputs to
+# TARGET is "parse" or "run" (built here in build/fuzz with clang, installed if
+# missing) or the path of a fuzz_parse or fuzz_run binary. Each run starts from
+# the committed seeds in fuzz/corpus/<name>/ (and for parse the examples) and
+# writes what it finds to build/fuzz-<name>/: new inputs to
 # corpus/, a failing input to artifacts/, the whole output to log.txt.
 # Replay a failing input with: <binary> build/fuzz-<name>/artifacts/<file>
 set -euo pipefail
@@ -13,12 +13,14 @@ if [ $# -ne 2 ]; then
     echo "usage: $0 parse|run|<fuzz binary> <seconds>" >&2
     exit 2
 fi
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
+root=$(tavrin_root)
 seconds=$2
 
 case $1 in
     parse | run)
         name=$1
+        tavrin_install cmake make "${TAVRIN_FUZZ_PACKAGES[@]}"
         binary="$root/build/fuzz/fuzz/fuzz_$name"
         if [ ! -f "$root/build/fuzz/CMakeCache.txt" ]; then
             CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -10,7 +10,7 @@ root=$(tavrin_root)
 jobs=$(nproc)
 fuzz_seconds=${TAVRIN_FUZZ_SECONDS:-60}
 
-tavrin_install "${TAVRIN_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev xvfb xauth locales \
+tavrin_install "${TAVRIN_BUILD_PACKAGES[@]}" "${TAVRIN_FUZZ_PACKAGES[@]}" xvfb xauth locales \
     libxml2-utils
 
 # The assembler must fold letters the same way under a Turkish locale.
