@@ -72,15 +72,26 @@ Word Controller::RunSteps(std::uint64_t count) {
     return count == 0 ? 0 : StartWorker(count);
 }
 
-Word Controller::StartWorker(std::uint64_t budget) {
-    if (running_.load() != 0) return 0;
-    if (workerAlive_.load()) return 0;  // the previous worker is still ending
+std::optional<HaltReason> Controller::RunStepsHere(std::uint64_t count) {
+    if (count == 0 || !BeginRun(count)) return std::nullopt;
+    RunThread();
+    return lastHalt_;
+}
+
+bool Controller::BeginRun(std::uint64_t budget) {
+    if (running_.load() != 0) return false;
+    if (workerAlive_.load()) return false;  // the previous worker is still ending
     JoinWorker();
     runBudget_ = budget;
     slicePaused_ = false;
     running_.store(1);
     stopRequested_.fetch_and(kInterruptBit);  // a new run: only pending interrupt work stays
     workerAlive_.store(true);
+    return true;
+}
+
+Word Controller::StartWorker(std::uint64_t budget) {
+    if (!BeginRun(budget)) return 0;
     try {
         thread_ = std::thread([this] { RunThread(); });
     } catch (const std::system_error& error) {

@@ -145,6 +145,11 @@ class Controller final : public IController, public IDebugControl {
     // call without executing anything. Nothing runs (nullopt) for a zero
     // budget or while another run is in progress.
     std::optional<HaltReason> RunSlice(std::uint64_t maxSteps);
+    // RunSteps on the calling thread, for single-threaded tools: the same
+    // observed loop, step back records and halt (StepLimit after count
+    // instructions), without starting a worker. Returns the halt reason;
+    // nullopt when refused as RunSteps would be, or for a zero count.
+    std::optional<HaltReason> RunStepsHere(std::uint64_t count);
     // Waits until the current run has ended and its thread is joined.
     void Wait();
     // Sleeps up to the given time; returns early (false) on a stop request.
@@ -178,6 +183,9 @@ class Controller final : public IController, public IDebugControl {
     static constexpr Word kStopped = 2;
 
     Word StartWorker(std::uint64_t budget);
+    // Claims the machine for a new run with the given RunSteps budget (0:
+    // none); false while a run is in progress or a worker is still ending.
+    bool BeginRun(std::uint64_t budget);
     void RunThread();
     // Runs the two loops below, choosing again whenever one of them asks,
     // until the run ends (its reason) or `budget` instructions have run

@@ -33,6 +33,7 @@ Word InterruptController::SetVector(Word line, Word vector) {
     if (!IsLine(line)) return 1;
     std::lock_guard lock(mutex_);
     Line& entry = lines_[static_cast<std::size_t>(line)];
+    linesTouched_ = true;
     const bool wasEnabled = entry.vector != 0;
     const bool nowEnabled = vector != 0;
     if (wasEnabled != nowEnabled) {
@@ -103,11 +104,15 @@ void InterruptController::ServiceLocked() {
 
 Word InterruptController::Reset() {
     std::lock_guard lock(mutex_);
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        ReleaseAll(waiting_[i]);
-        ReleaseAll(lines_[i].semaphores);
-        lines_[i].vector = 0;
-        lines_[i].pending = false;
+    // Every Programm resets: skip the 512 lines when no program enabled one.
+    if (linesTouched_) {
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            ReleaseAll(waiting_[i]);
+            ReleaseAll(lines_[i].semaphores);
+            lines_[i].vector = 0;
+            lines_[i].pending = false;
+        }
+        linesTouched_ = false;
     }
     enabledCount_ = 0;
     enterable_.store(0);

@@ -75,6 +75,9 @@ private:
     std::atomic<Word>* signalFlags_ = nullptr;
     Word signalBit_ = 0;
     int enabledCount_ = 0;
+    // A vector was set since the last Reset; lines can be pending or have
+    // waiting sources only then.
+    bool linesTouched_ = false;
     // Open handler levels; written only by Service on the worker and by Reset
     // while no run is in progress, so the worker may read it without the mutex.
     int depth_ = 0;

@@ -1,5 +1,6 @@
 #include "core/io_unit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -68,10 +69,24 @@ void IoUnit::SetCell(Word port, Word value) {
 
 std::vector<std::pair<Word, Word>> IoUnit::UsedCells() const {
     std::vector<std::pair<Word, Word>> used;
-    for (Word port = ports::kFirstCell; port <= ports::kLastCell; ++port) {
-        if (used_[static_cast<std::size_t>(port)]) used.emplace_back(port, Cell(port));
-    }
+    used.reserve(usedPorts_.size());
+    for (const Word port : usedPorts_) used.emplace_back(port, Cell(port));
+    std::sort(used.begin(), used.end());
     return used;
+}
+
+void IoUnit::MarkUsed(Word port) {
+    if (used_[static_cast<std::size_t>(port)]) return;
+    used_[static_cast<std::size_t>(port)] = true;
+    usedPorts_.push_back(port);
+}
+
+void IoUnit::ClearCells() {
+    for (const Word port : usedPorts_) {
+        used_[static_cast<std::size_t>(port)] = false;
+        SetCell(port, 0);
+    }
+    usedPorts_.clear();
 }
 
 Word IoUnit::ReadPort(Word port) {
@@ -81,7 +96,7 @@ Word IoUnit::ReadPort(Word port) {
         return answer ? NumberValue(*answer) : 0;
     }
     if (IsCell(port)) {
-        used_[static_cast<std::size_t>(port)] = true;
+        MarkUsed(port);
         return Cell(port);
     }
     switch (port) {
@@ -106,7 +121,7 @@ void IoUnit::WritePort(Word port, Word value) {
         return;
     }
     if (IsCell(port)) {
-        used_[static_cast<std::size_t>(port)] = true;
+        MarkUsed(port);
         SetCell(port, value);
         return;
     }

@@ -99,9 +99,15 @@ public:
     // Restarts the random port's sequence from a fixed seed.
     void SeedRandom(std::uint32_t seed) { random_.seed(seed); }
 
+    // Every cell that IN or OUT used back to 0 and unused, for tools that
+    // replay runs from a known start (the fuzzer). No front end calls it:
+    // cells keep their values while the application runs.
+    void ClearCells();
+
 private:
     Word ReadPort(Word port);
     void WritePort(Word port, Word value);
+    void MarkUsed(Word port);
 
     MachineState& state_;
     Controller& controller_;
@@ -113,6 +119,9 @@ private:
     bool delayEnabled_ = true;
     std::unique_ptr<std::array<Word, ports::kLastCell + 1>> cells_;
     std::vector<bool> used_ = std::vector<bool>(ports::kLastCell + 1, false);
+    // The ports of used_, in the order of first use: a copy for the debugger
+    // costs the cells a program used, not all 32768.
+    std::vector<Word> usedPorts_;
     std::mt19937 random_;
 };
 

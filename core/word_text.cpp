@@ -22,13 +22,13 @@ int DigitValue(unsigned char c, int base) {
 }  // namespace
 
 bool IsNumberText(std::string_view text, NumberSyntax syntax) {
-    if (syntax.sign && !text.empty() && (text.front() == '-' || text.front() == '+'))
+    if (syntax.sign && !text.empty() && (text.front() == kMinusSign || text.front() == kPlusSign))
         text.remove_prefix(1);
     if (text.empty()) return false;
     const std::string_view rest = text.substr(1);
-    if (syntax.prefixes && text.front() == '%')
+    if (syntax.prefixes && text.front() == kBinaryPrefix)
         return std::all_of(rest.begin(), rest.end(), [](char c) { return c == '0' || c == '1'; });
-    if (syntax.prefixes && text.front() == '$')
+    if (syntax.prefixes && text.front() == kHexPrefix)
         return std::all_of(rest.begin(), rest.end(), [](char c) { return IsAsciiHexDigit(c); });
     return std::all_of(text.begin(), text.end(), [](char c) { return IsAsciiDigit(c); });
 }
@@ -37,15 +37,15 @@ Word NumberValue(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
+    if (i < text.size() && (text[i] == kMinusSign || text[i] == kPlusSign)) {
+        negative = text[i] == kMinusSign;
         ++i;
     }
     int base = 10;
-    if (i < text.size() && text[i] == '$') {
+    if (i < text.size() && text[i] == kHexPrefix) {
         base = 16;
         ++i;
-    } else if (i < text.size() && text[i] == '%') {
+    } else if (i < text.size() && text[i] == kBinaryPrefix) {
         base = 2;
         ++i;
     }

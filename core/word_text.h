@@ -10,6 +10,12 @@
 
 namespace tavrin {
 
+// The characters that mark number forms.
+inline constexpr char kHexPrefix = '$';
+inline constexpr char kBinaryPrefix = '%';
+inline constexpr char kMinusSign = '-';
+inline constexpr char kPlusSign = '+';
+
 // Which number forms a text may take.
 struct NumberSyntax {
     bool sign = false;     // an optional "-" or "+" first

@@ -1,25 +1,44 @@
 // libFuzzer target: arbitrary bytes as a source. Whatever assembles is run for
 // a bounded number of steps on the calling thread, without console or delay.
+// One session serves every input: "Programm" resets and clears it first, as
+// it does for a user who programs one source after another.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string_view>
 
 #include "core/session.h"
 
 namespace {
-constexpr tavrin::Word kRecords = 1024;
+constexpr tavrin::Word kRecords = tavrin::Session::kMemoryRecords;
 constexpr int kMaxSteps = 4096;
 
 // A broken promise of the assembler is a finding, like a crash.
 void Require(bool condition) {
     if (!condition) __builtin_trap();
 }
+
+// Compared as one block: a record-by-record loop would cost more than the
+// assembly it checks.
+bool MemoryIsCleared(const tavrin::Memory& memory) {
+    static const std::array<tavrin::Instruction, kRecords> kCleared{};
+    const std::span<const tavrin::Instruction> records = memory.Records();
+    return records.size() == kCleared.size() &&
+           std::memcmp(records.data(), kCleared.data(), sizeof kCleared) == 0;
+}
+
+struct FuzzSession {
+    FuzzSession() { session.Machine().Io().SetDelayEnabled(false); }
+    tavrin::Session session;
+};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    tavrin::Session session(kRecords);
+    static FuzzSession fuzz;
+    tavrin::Session& session = fuzz.session;
     tavrin::Controller& controller = session.Machine();
-    controller.Io().SetDelayEnabled(false);
     const std::string_view source(reinterpret_cast<const char*>(data), size);
     const tavrin::ProgramResult result = session.Programm(source);
     const tavrin::MachineState& state = controller.State();
@@ -30,9 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } else {
         Require(!result.errorText.empty() && state.wp.Get() == 0);
-        for (tavrin::Word a = 0; a < kRecords; ++a) {
-            Require(state.memory.RecordAt(a)->opcode == 0 && state.memory.Get(a) == 0);
-        }
+        Require(MemoryIsCleared(state.memory));
     }
     return 0;
 }

@@ -10,14 +10,14 @@ std::vector<LineSpan> SplitSourceLines(std::string_view bytes) {
     std::vector<LineSpan> lines;
     std::size_t start = 0;
     for (;;) {
-        const std::size_t lf = bytes.find('\n', start);
+        const std::size_t lf = bytes.find(kLineFeed, start);
         if (lf == std::string_view::npos) break;
         // A CR before the LF belongs to the line end unless the previous line
         // end already took it (LF CR); a CR after the LF always does.
         std::size_t textEnd = lf;
-        if (textEnd > start && bytes[textEnd - 1] == '\r') --textEnd;
+        if (textEnd > start && bytes[textEnd - 1] == kCarriageReturn) --textEnd;
         std::size_t next = lf + 1;
-        if (next < bytes.size() && bytes[next] == '\r') ++next;
+        if (next < bytes.size() && bytes[next] == kCarriageReturn) ++next;
         lines.push_back({start, textEnd - start, next - textEnd});
         start = next;
     }
@@ -52,15 +52,15 @@ std::vector<TextSpan> Words(std::string_view line, TextSpan statement) {
 
 void ClassifyStatement(std::string_view line, TextSpan statement, std::vector<WordSpan>& out) {
     const std::string_view text = TextOf(line, statement);
-    if (text.back() == ':') {
+    if (text.back() == kLabelEnd) {
         out.push_back({statement.start, statement.length, WordClass::Label});
         return;
     }
-    if (const std::size_t equals = text.find('='); equals != std::string_view::npos) {
+    if (const std::size_t equals = text.find(kVariableEquals); equals != std::string_view::npos) {
         const std::size_t at = statement.start + equals;
         const TextSpan name = Trimmed(line, statement.start, at);
         if (name.length > 0) out.push_back({name.start, name.length, WordClass::Name});
-        const std::size_t second = text.find('=', equals + 1);
+        const std::size_t second = text.find(kVariableEquals, equals + 1);
         const TextSpan value =
             Trimmed(line, at + 1,
                     second == std::string_view::npos ? statement.start + statement.length
@@ -103,7 +103,7 @@ void ClassifyStatement(std::string_view line, TextSpan statement, std::vector<Wo
 
 LinePieces SplitLine(std::string_view line) {
     LinePieces pieces;
-    const std::size_t hash = line.find('#');
+    const std::size_t hash = line.find(kCommentStart);
     const std::size_t code = hash == std::string_view::npos ? line.size() : hash;
     if (hash != std::string_view::npos) {
         pieces.hasComment = true;
@@ -111,7 +111,7 @@ LinePieces SplitLine(std::string_view line) {
     }
     std::size_t pieceStart = 0;
     for (;;) {
-        const std::size_t semicolon = line.substr(0, code).find(';', pieceStart);
+        const std::size_t semicolon = line.substr(0, code).find(kStatementSeparator, pieceStart);
         const std::size_t pieceEnd = semicolon == std::string_view::npos ? code : semicolon;
         const TextSpan piece = Trimmed(line, pieceStart, pieceEnd);
         if (piece.length > 0) pieces.statements.push_back(piece);

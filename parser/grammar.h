@@ -4,11 +4,24 @@
 // from it, so that both always see a source alike.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
 namespace tavrin {
+
+// The bytes that end lines: LF, alone or with a CR on either side or both.
+inline constexpr char kLineFeed = '\n';
+inline constexpr char kCarriageReturn = '\r';
+// Every form of line end, as SplitSourceLines takes them.
+inline constexpr std::array<std::string_view, 4> kLineEnds = {"\n", "\r\n", "\n\r", "\r\n\r"};
+
+// The punctuation of statements.
+inline constexpr char kStatementSeparator = ';';
+inline constexpr char kCommentStart = '#';
+inline constexpr char kLabelEnd = ':';        // "loop:" defines a label
+inline constexpr char kVariableEquals = '=';  // "count = 5" declares a variable
 
 // One line of raw source bytes: its text and the bytes that end it.
 struct LineSpan {

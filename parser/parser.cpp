@@ -6,6 +6,7 @@
 
 #include "core/controller.h"
 #include "core/word_text.h"
+#include "parser/grammar.h"
 #include "parser/operands.h"
 #include "parser/source_text.h"
 
@@ -89,7 +90,7 @@ bool Parser::Collect() {
         Statement& statement = statements_[index];
         const std::string_view text = statement.text;
 
-        if (text.back() == ':') {
+        if (text.back() == kLabelEnd) {
             const std::string name = AsciiLower(text.substr(0, text.size() - 1));
             if (!IsName(name)) return Fail(statement, kInvalidLabel);
             if (labels_.Find(name) != nullptr) return Fail(statement, kLabelTwice);
@@ -98,11 +99,12 @@ bool Parser::Collect() {
             continue;
         }
 
-        if (const std::size_t equals = text.find('='); equals != std::string_view::npos) {
+        if (const std::size_t equals = text.find(kVariableEquals);
+            equals != std::string_view::npos) {
             const std::string name = AsciiLower(TrimBlanks(text.substr(0, equals)));
             if (!IsName(name)) return Fail(statement, kInvalidVariable);
             std::string_view value = text.substr(equals + 1);
-            value = TrimBlanks(value.substr(0, value.find('=')));
+            value = TrimBlanks(value.substr(0, value.find(kVariableEquals)));
             if (variables_.Find(name) == nullptr)
                 variables_.Insert(name, NumberValue(value), index);
             statement.emits = false;
@@ -113,7 +115,7 @@ bool Parser::Collect() {
         const std::string mnemonic = AsciiUpper(words[0]);
         const std::string operand = AsciiLower(words[1]);
 
-        if (mnemonic == "CONST") {
+        if (mnemonic == kConstKeyword) {
             const std::string value = AsciiLower(words[2]);
             if (!IsName(operand)) return Fail(statement, kInvalidConstant);
             if (!IsImmediate(value)) return Fail(statement, kInvalidNumber);

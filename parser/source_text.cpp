@@ -42,7 +42,7 @@ std::vector<Statement> CutStatements(std::string_view source) {
         std::string_view line = source.substr(lines[i].start, lines[i].length);
         // The source is read as if it ended in a line end, so a CR at its very
         // end pairs with that and ends the last line.
-        if (i + 1 == lines.size() && line.ends_with('\r')) line.remove_suffix(1);
+        if (i + 1 == lines.size() && line.ends_with(kCarriageReturn)) line.remove_suffix(1);
         for (const TextSpan piece : SplitLine(line).statements) {
             statements.push_back(Statement{
                 lineNumber, true, NormaliseBlanks(line.substr(piece.start, piece.length))});

@@ -1,5 +1,7 @@
 #include "parser/symbol_table.h"
 
+#include <algorithm>
+
 namespace tavrin {
 
 std::size_t SymbolBucket(std::string_view name) {
@@ -22,8 +24,17 @@ SymbolTable::Entry& SymbolTable::Insert(std::string_view name, Word value, std::
     const std::size_t index = entries_.size();
     entries_.push_back(Entry{std::string(name), value, origin});
     index_.emplace(std::string(name), index);
-    chains_[SymbolBucket(name)].push_back(index);
+    buckets_.push_back(SymbolBucket(name));
     return entries_.back();
+}
+
+std::vector<std::size_t> SymbolTable::BucketOrder() const {
+    std::vector<std::size_t> order(entries_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        return buckets_[a] != buckets_[b] ? buckets_[a] < buckets_[b] : a > b;
+    });
+    return order;
 }
 
 }  // namespace tavrin

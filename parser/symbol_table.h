@@ -3,7 +3,6 @@
 // Lookups go through a hash map, so a table of a million names stays fast.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -42,9 +41,7 @@ class SymbolTable {
     // Visits every entry in bucket order, latest entry first within a bucket.
     template <class Visit>
     void ForEachInBucketOrder(Visit&& visit) {
-        for (const std::vector<std::size_t>& chain : chains_) {
-            for (auto it = chain.rbegin(); it != chain.rend(); ++it) visit(entries_[*it]);
-        }
+        for (const std::size_t index : BucketOrder()) visit(entries_[index]);
     }
 
   private:
@@ -55,9 +52,11 @@ class SymbolTable {
         }
     };
 
+    std::vector<std::size_t> BucketOrder() const;
+
     std::vector<Entry> entries_;
+    std::vector<std::size_t> buckets_;  // the bucket of each entry
     std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
-    std::array<std::vector<std::size_t>, kSymbolBuckets> chains_;  // entry indices, oldest first
 };
 
 }  // namespace tavrin

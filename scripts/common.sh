@@ -21,6 +21,11 @@ tavrin_install() {
 TAVRIN_BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev
     nlohmann-json3-dev libtomlplusplus-dev
     qt6-base-dev libgl-dev)
+# The fuzz targets are built with clang and its libFuzzer and sanitizer runtimes.
+TAVRIN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# What scripts/soak.sh needs besides the build: a virtual X server, a way to
+# find the window, and Python with ctypes for the X input and pixels.
+TAVRIN_SOAK_PACKAGES=(xvfb xdotool python3 libx11-6 libxtst6)
 
 # For scripts/make_screenshot.sh: a virtual display driven from the shell.
 TAVRIN_PICTURE_PACKAGES=(xvfb xauth xdotool imagemagick)

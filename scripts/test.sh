@@ -3,7 +3,7 @@
 #  1. the Release build with all tests (GUI tests on Qt's offscreen platform),
 #  2. the core tests again under AddressSanitizer + UndefinedBehaviorSanitizer,
 #  3. the threaded tests under ThreadSanitizer,
-#  4. the assembler fuzzer for a fixed time, when a fuzz target exists,
+#  4. each fuzz target (the assembler, the machine) for a fixed time,
 #  5. the browser edition: built first, so that the runner's tests of step 1
 #     also run its WebAssembly build under Node; its page tested last in
 #     headless Chromium.
@@ -13,7 +13,7 @@ root=$(tavrin_root)
 jobs=$(nproc)
 fuzz_seconds=${TAVRIN_FUZZ_SECONDS:-60}
 
-tavrin_install "${TAVRIN_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev xvfb xauth locales \
+tavrin_install "${TAVRIN_BUILD_PACKAGES[@]}" "${TAVRIN_FUZZ_PACKAGES[@]}" xvfb xauth locales \
     libxml2-utils
 
 # The assembler must fold letters the same way under a Turkish locale.
@@ -49,13 +49,13 @@ cmake --build "$root/build/test-tsan" --parallel "$jobs"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir "$root/build/test-tsan" -L tsan --parallel "$jobs" --timeout 600
 
-if [ -f "$root/fuzz/fuzz_parse.cpp" ]; then
-    step "Fuzzing the assembler for ${fuzz_seconds} s"
-    CXX=clang++ cmake -S "$root" -B "$root/build/test-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DTAVRIN_FUZZ=ON -DTAVRIN_GUI=OFF -DTAVRIN_BENCH=OFF -DTAVRIN_TESTS=OFF
-    cmake --build "$root/build/test-fuzz" --parallel "$jobs" --target fuzz_parse
-    "$root/fuzz/run.sh" "$root/build/test-fuzz/fuzz/fuzz_parse" "$fuzz_seconds"
-fi
+step "Fuzzing each target for ${fuzz_seconds} s"
+CXX=clang++ cmake -S "$root" -B "$root/build/test-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTAVRIN_FUZZ=ON -DTAVRIN_GUI=OFF -DTAVRIN_BENCH=OFF -DTAVRIN_TESTS=OFF
+for target in parse run; do
+    cmake --build "$root/build/test-fuzz" --parallel "$jobs" --target "fuzz_$target"
+    "$root/fuzz/run.sh" "$root/build/test-fuzz/fuzz/fuzz_$target" "$fuzz_seconds"
+done
 
 step "Browser edition: the page in headless Chromium"
 (cd "$root/web" && node --test tests/)

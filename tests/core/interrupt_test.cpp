@@ -162,6 +162,10 @@ TEST_F(Interrupts, ResetReleasesWaitingAndPendingSources) {
     EXPECT_EQ(ic().Depth(), 0);
     EXPECT_EQ(ic().Vector(1), 0);
     EXPECT_NE(ic().Raise(1, nullptr), 0);  // lines must be enabled again
+    // A later Reset still clears what was set after the first one.
+    ic().SetVector(5, 30);
+    controller.Reset();
+    EXPECT_EQ(ic().Vector(5), 0);
 }
 
 TEST_F(Interrupts, ReturnAtDepthZeroAndLaterEntriesAreNotConfused) {

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/program.h"
@@ -177,6 +178,22 @@ TEST(IoUnit, ASeededRandomPortRepeatsItsSequence) {
     EXPECT_EQ(draws(1), draws(1));
     EXPECT_NE(draws(1), draws(2));
     for (const Word value : draws(7)) EXPECT_GE(value, 0);
+}
+
+TEST(IoUnit, UsedCellsAreListedOnceInPortOrderUntilCleared) {
+    Controller controller(1024);
+    WritePort(controller, 300, 3);
+    WritePort(controller, 7, -7);
+    ReadPort(controller, 20);  // a read uses a cell too
+    WritePort(controller, 300, 4);
+    const std::vector<std::pair<Word, Word>> used{{7, -7}, {20, 0}, {300, 4}};
+    EXPECT_EQ(controller.Io().UsedCells(), used);
+    controller.Io().ClearCells();
+    EXPECT_TRUE(controller.Io().UsedCells().empty());
+    EXPECT_EQ(controller.Io().Cell(7), 0);
+    EXPECT_EQ(controller.Io().Cell(300), 0);
+    WritePort(controller, 7, 1);
+    EXPECT_EQ(controller.Io().UsedCells(), (std::vector<std::pair<Word, Word>>{{7, 1}}));
 }
 
 TEST(IoUnit, ExternalPortsGoToTheCallbacks) {

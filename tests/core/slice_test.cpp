@@ -1,5 +1,6 @@
 // Runs in slices on the calling thread, as a host without threads drives them:
-// a run cut into slices of any size ends exactly as one run on the worker.
+// a run cut into slices of any size ends exactly as one run on the worker, and
+// single steps there step, and step back, as they do on the worker.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -224,6 +225,49 @@ TEST(Slice, NothingRunsForAnEmptyBudgetOrBesideTheWorker) {
     controller.Stop();
     controller.Wait();
     EXPECT_EQ(controller.LastHalt(), HaltReason::Request);
+}
+
+TEST(StepsHere, StepAndStepBackExactlyAsOnTheWorker) {
+    Controller worker(1024);
+    Controller here(1024);
+    LoadBusyProgram(worker);
+    LoadBusyProgram(here);
+    auto expectSame = [&](const char* when, std::uint64_t step) {
+        const test::Machine expected = test::WholeMachine(worker);
+        const test::Machine actual = test::WholeMachine(here);
+        ASSERT_EQ(actual, expected)
+            << when << " step " << step << test::Differences(actual, expected);
+        ASSERT_EQ(here.StepCount(), worker.StepCount()) << when << " step " << step;
+        ASSERT_EQ(here.UndoDepth(), worker.UndoDepth()) << when << " step " << step;
+    };
+    std::optional<HaltReason> halt;
+    do {
+        ASSERT_EQ(worker.RunSteps(1), 0);
+        worker.Wait();
+        halt = here.RunStepsHere(1);
+        ASSERT_EQ(halt, worker.LastHalt());
+        EXPECT_EQ(here.IsRunning(), 0);
+        expectSame("after", worker.StepCount());
+    } while (halt == HaltReason::StepLimit);
+    EXPECT_EQ(halt, HaltReason::Stop);
+    EXPECT_GT(here.State().memory.Get(kHandlerRuns), 0);  // the interrupts did happen
+    while (worker.StepBack()) {
+        ASSERT_TRUE(here.StepBack());
+        expectSame("back to", worker.StepCount());
+    }
+    EXPECT_FALSE(here.StepBack());
+}
+
+TEST(StepsHere, NothingRunsForNoStepsOrBesideTheWorker) {
+    Controller controller(1024);
+    Load(controller, {{OP_ADDU, 1}, {OP_JMP, -1}});
+    EXPECT_EQ(controller.RunStepsHere(0), std::nullopt);
+    ASSERT_EQ(controller.Run(), 0);
+    EXPECT_EQ(controller.RunStepsHere(3), std::nullopt);  // the worker owns the machine
+    controller.Stop();
+    controller.Wait();
+    EXPECT_EQ(controller.RunStepsHere(3), HaltReason::StepLimit);
+    EXPECT_EQ(controller.UndoDepth(), 3u);
 }
 
 }  // namespace

@@ -1,0 +1,318 @@
+// libFuzzer target: any memory image with any start registers, run three
+// ways that must agree exactly. The full-speed loop runs it for at most
+// kMaxSteps instructions (RunSlice); from the same start the observed loop
+// steps it one instruction at a time, recording step back (RunStepsHere);
+// then stepping back undoes every step. After both runs the registers,
+// memory, selected port, internal cells, halt reason, fault report, step count
+// and everything the program said or asked must be the same; after stepping
+// back the start's registers, memory, port and cells must be back.
+//
+// Input: three header bytes, then what they announce, then the memory image.
+//  - byte 0: bits 0 to 6 say which registers follow (register table order, 4
+//    bytes each, little-endian; the others keep their values after Reset),
+//    bit 7 whether a start port follows (4 bytes);
+//  - byte 1: the number of script words that follow (4 bytes each);
+//  - byte 2: its low two bits, the number of interrupt lines enabled and
+//    raised before the run (2 bytes line, 4 bytes vector each);
+//  - the memory image from record 0, five bytes per record (opcode, operand),
+//    up to the memory's size.
+// The script answers, in order, every question of port 0 (after it: a
+// cancelled dialog) and every read of an external port, the tick port and the
+// date port (after it: 0). A write of a value to port kRaisePort raises the
+// interrupt line value mod 512. Every run starts with the random port seeded
+// alike and the internal cells at 0.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/controller.h"
+#include "core/session.h"
+#include "core/word_text.h"
+
+namespace {
+
+using tavrin::Controller;
+using tavrin::HaltReason;
+using tavrin::Instruction;
+using tavrin::RegisterValues;
+using tavrin::Word;
+
+constexpr Word kRecords = tavrin::Session::kMemoryRecords;
+constexpr std::uint64_t kMaxSteps = 256;
+constexpr Word kRaisePort = 70000;
+
+// A broken property is a finding, like a crash; it names itself first.
+void Require(bool condition, const char* property) {
+    if (condition) return;
+    std::fprintf(stderr, "fuzz_run: broken property: %s\n", property);
+    __builtin_trap();
+}
+
+struct Interrupt {
+    Word line = 0;
+    Word vector = 0;
+};
+
+struct Input {
+    RegisterValues registers;
+    Word port = tavrin::ports::kUser;
+    std::vector<Word> script;
+    std::vector<Interrupt> interrupts;
+    std::vector<Instruction> image;
+};
+
+class ByteReader {
+  public:
+    explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint8_t Byte() {
+        if (bytes_.empty()) return 0;
+        const std::uint8_t b = bytes_.front();
+        bytes_ = bytes_.subspan(1);
+        return b;
+    }
+    Word NextWord() {
+        std::uint32_t u = 0;
+        for (int shift = 0; shift < 32; shift += 8) u |= std::uint32_t{Byte()} << shift;
+        return static_cast<Word>(u);
+    }
+    std::span<const std::uint8_t> Rest() const { return bytes_; }
+
+  private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+Input Decode(std::span<const std::uint8_t> bytes, const RegisterValues& afterReset) {
+    Input input;
+    input.registers = afterReset;
+    ByteReader reader(bytes);
+    const std::uint8_t given = reader.Byte();
+    const std::uint8_t scriptWords = reader.Byte();
+    const int interrupts = reader.Byte() & 3;
+    for (std::size_t i = 0; i < tavrin::kRegisterCount; ++i) {
+        if ((given >> i) & 1) input.registers.Set(tavrin::kRegisterTable[i].id, reader.NextWord());
+    }
+    if ((given >> 7) & 1) input.port = reader.NextWord();
+    for (int i = 0; i < scriptWords; ++i) input.script.push_back(reader.NextWord());
+    for (int i = 0; i < interrupts; ++i) {
+        const int low = reader.Byte();
+        const int high = reader.Byte();
+        const Word line = (low | high << 8) % tavrin::InterruptController::kLines;
+        input.interrupts.push_back({line, reader.NextWord()});
+    }
+    std::span<const std::uint8_t> rest = reader.Rest();
+    while (!rest.empty() && input.image.size() < static_cast<std::size_t>(kRecords)) {
+        Instruction record{};
+        std::memcpy(&record, rest.data(), std::min(rest.size(), sizeof record));
+        input.image.push_back(record);
+        rest = rest.subspan(std::min(rest.size(), sizeof record));
+    }
+    return input;
+}
+
+// Port 0, the external ports and the clock, played from the script;
+// everything the program shows or asks is written down.
+class ScriptedWorld final : public tavrin::UserConsole, public tavrin::SystemClock {
+  public:
+    void Start(const std::vector<Word>& script) {
+        script_ = &script;
+        next_ = 0;
+        said_.clear();
+    }
+    std::optional<std::string> AskNumber(std::string_view, std::string_view,
+                                         std::string_view) override {
+        said_.push_back("ask");
+        if (next_ >= script_->size()) return std::nullopt;
+        return tavrin::DecimalText(Next());
+    }
+    void ShowMessage(std::string_view text) override { said_.emplace_back(text); }
+    Word In(Word port) {
+        said_.push_back("in " + std::to_string(port));
+        return Next();
+    }
+    void Out(Word port, Word value) {
+        said_.push_back("out " + std::to_string(port) + " " + std::to_string(value));
+    }
+    Word Ticks() override { return In(tavrin::ports::kTicks); }
+    Word SecondsSince1970() override { return In(tavrin::ports::kDateTime); }
+    void Delay(Word milliseconds) override {
+        said_.push_back("delay " + std::to_string(milliseconds));
+    }
+    const std::vector<std::string>& Said() const { return said_; }
+    std::size_t Used() const { return next_; }
+
+  private:
+    Word Next() { return next_ < script_->size() ? (*script_)[next_++] : 0; }
+
+    const std::vector<Word>* script_ = nullptr;
+    std::size_t next_ = 0;
+    std::vector<std::string> said_;
+};
+
+// What is compared besides the memory: the machine between two instructions,
+// and the end of a run.
+struct MachineImage {
+    RegisterValues registers;
+    Word port = 0;
+    std::vector<std::pair<Word, Word>> cells;  // (port, value) of every used cell
+};
+
+struct RunOutcome {
+    MachineImage machine;
+    std::optional<HaltReason> halt;
+    tavrin::FaultKind fault = tavrin::FaultKind::None;
+    std::string faultReport;
+    std::uint64_t steps = 0;
+    std::vector<std::string> said;
+    std::size_t scriptUsed = 0;
+};
+
+// The memory is kept in one buffer per moment and compared as one block:
+// record by record it would cost more than the runs.
+using MemoryImage = std::array<Instruction, kRecords>;
+
+class Harness {
+  public:
+    Harness() : controller_(kRecords) {
+        tavrin::IoUnit& io = controller_.Io();
+        io.SetConsole(&world_);
+        io.SetClock(&world_);
+        controller_.SetIoCallbacks(
+            [this](Controller& controller, Word port, Word value) {
+                world_.Out(port, value);
+                if (port == kRaisePort) {
+                    controller.Interrupts().Raise(
+                        static_cast<Word>(static_cast<tavrin::UWord>(value) %
+                                          tavrin::InterruptController::kLines),
+                        nullptr);
+                }
+                return 0;
+            },
+            [this](Controller&, Word port, Word) { return world_.In(port); });
+        controller_.Reset();
+        afterReset_ = controller_.State().Registers();
+    }
+
+    void Check(std::span<const std::uint8_t> bytes) {
+        const Input input = Decode(bytes, afterReset_);
+
+        Start(input);
+        const MachineImage start = Image();
+        CopyMemory(startMemory_);
+        const RunOutcome fullSpeed = RunFullSpeed();
+        CopyMemory(fullSpeedMemory_);
+
+        Start(input);
+        const RunOutcome stepped = RunStepped();
+        Agree(fullSpeed, stepped);
+        Require(MemoryIs(fullSpeedMemory_), "both runs end with the same memory");
+
+        bool steppedBack = false;
+        while (controller_.StepBack()) steppedBack = true;
+        Require(controller_.UndoDepth() == 0, "step back undoes every step");
+        const MachineImage back = Image();
+        Require(back.registers == start.registers, "step back restores the registers");
+        Require(back.port == start.port, "step back restores the selected port");
+        Require(MemoryIs(startMemory_), "step back restores the memory");
+        for (const auto& [port, value] : back.cells)
+            Require(value == 0, "step back restores the internal cells");
+        // A run that faulted on its first instruction has nothing to undo.
+        Require(!steppedBack || !controller_.GetFault(), "step back clears the fault");
+    }
+
+  private:
+    // The same start for every run: registers, port, memory, cells, random
+    // numbers, interrupts and script.
+    void Start(const Input& input) {
+        controller_.Clear();
+        for (const Instruction& record : input.image)
+            controller_.WriteInstruction(record.opcode, record.Operand());
+        controller_.State().SetRegisters(input.registers);
+        controller_.Io().SelectPort(input.port);
+        controller_.Io().ClearCells();
+        controller_.Io().SeedRandom(1);
+        for (const Interrupt& interrupt : input.interrupts) {
+            controller_.Interrupts().SetVector(interrupt.line, interrupt.vector);
+            controller_.Interrupts().Raise(interrupt.line, nullptr);
+        }
+        world_.Start(input.script);
+    }
+
+    MachineImage Image() {
+        MachineImage image;
+        image.registers = controller_.State().Registers();
+        image.port = controller_.Io().SelectedPort();
+        image.cells = controller_.Io().UsedCells();
+        return image;
+    }
+
+    RunOutcome Outcome(std::optional<HaltReason> halt) {
+        RunOutcome outcome;
+        outcome.machine = Image();
+        outcome.halt = halt;
+        outcome.fault = controller_.GetFault().kind;
+        if (controller_.GetFault())
+            outcome.faultReport = tavrin::FaultReport(controller_.GetFault());
+        outcome.steps = controller_.StepCount();
+        outcome.said = world_.Said();
+        outcome.scriptUsed = world_.Used();
+        return outcome;
+    }
+
+    // nullopt: still running after kMaxSteps instructions.
+    RunOutcome RunFullSpeed() { return Outcome(controller_.RunSlice(kMaxSteps)); }
+
+    RunOutcome RunStepped() {
+        std::optional<HaltReason> halt;
+        for (std::uint64_t i = 0; i < kMaxSteps && !halt; ++i) {
+            const std::optional<HaltReason> step = controller_.RunStepsHere(1);
+            Require(step.has_value(), "a single step runs");
+            if (*step != HaltReason::StepLimit) halt = step;
+        }
+        return Outcome(halt);
+    }
+
+    // The full-speed run (a) and the stepped run (b) end alike.
+    static void Agree(const RunOutcome& a, const RunOutcome& b) {
+        Require(a.machine.registers == b.machine.registers,
+                "both runs end with the same registers");
+        Require(a.machine.port == b.machine.port, "both runs end on the same port");
+        Require(a.machine.cells == b.machine.cells, "both runs use the same cells alike");
+        Require(a.halt == b.halt, "both runs end for the same reason");
+        Require(a.fault == b.fault && a.faultReport == b.faultReport,
+                "both runs report the same fault");
+        Require(a.steps == b.steps, "both runs count the same steps");
+        Require(a.said == b.said && a.scriptUsed == b.scriptUsed, "both runs say and ask the same");
+    }
+
+    void CopyMemory(MemoryImage& image) const {
+        const std::span<const Instruction> records = controller_.State().memory.Records();
+        Require(records.size() == image.size(), "the memory has its size");
+        std::memcpy(image.data(), records.data(), sizeof image);
+    }
+    bool MemoryIs(const MemoryImage& image) const {
+        return std::memcmp(controller_.State().memory.Records().data(), image.data(),
+                           sizeof image) == 0;
+    }
+
+    Controller controller_;
+    ScriptedWorld world_;
+    RegisterValues afterReset_;
+    MemoryImage startMemory_;
+    MemoryImage fullSpeedMemory_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Harness harness;
+    harness.Check({data, size});
+    return 0;
+}
