@@ -1,10 +1,18 @@
 #include "app/exercise_check.h"
 
-#include <QMetaObject>
 #include <exception>
 #include <system_error>
 
 namespace tavrin {
+
+namespace {
+constexpr int kPollMilliseconds = 10;
+}  // namespace
+
+ExerciseCheck::ExerciseCheck(QObject* parent) : QObject(parent) {
+    poll_.setInterval(kPollMilliseconds);
+    connect(&poll_, &QTimer::timeout, this, &ExerciseCheck::PickUp);
+}
 
 ExerciseCheck::~ExerciseCheck() {
     // A result posted before the join is dropped with this object's events.
@@ -27,20 +35,27 @@ bool ExerciseCheck::Start(exercise::Exercise exercise, std::string source) {
                                                  std::string("internal error: ") + error.what());
             }
             if (stop.stop_requested()) return;
-            QMetaObject::invokeMethod(
-                this, [this, result = std::move(result)]() mutable { Deliver(std::move(result)); },
-                Qt::QueuedConnection);
+            std::lock_guard lock(mutex_);
+            done_ = std::move(result);
         });
     } catch (const std::system_error&) {
         return false;
     }
     running_ = true;
+    poll_.start();
     return true;
 }
 
-void ExerciseCheck::Deliver(exercise::SubmissionResult result) {
+void ExerciseCheck::PickUp() {
+    std::optional<exercise::SubmissionResult> result;
+    {
+        std::lock_guard lock(mutex_);
+        result.swap(done_);
+    }
+    if (!result) return;
+    poll_.stop();
     running_ = false;
-    emit finished(result);
+    emit finished(*result);
 }
 
 }  // namespace tavrin

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -15,7 +18,7 @@ namespace tavrin {
 class ExerciseCheck final : public QObject {
     Q_OBJECT
   public:
-    explicit ExerciseCheck(QObject* parent = nullptr) : QObject(parent) {}
+    explicit ExerciseCheck(QObject* parent = nullptr);
     // Stops a check in progress and waits for its thread, which ends within a
     // slice of instructions.
     ~ExerciseCheck() override;
@@ -29,8 +32,14 @@ class ExerciseCheck final : public QObject {
     void finished(const tavrin::exercise::SubmissionResult& result);
 
   private:
-    void Deliver(exercise::SubmissionResult result);
+    // The GUI thread picks the result up on a timer rather than through a
+    // queued call from the worker: the hand-over goes through our own mutex,
+    // which the race checker sees, and Qt is never called from the worker.
+    void PickUp();
 
+    std::mutex mutex_;
+    std::optional<exercise::SubmissionResult> done_;  // guarded by mutex_
+    QTimer poll_;
     std::jthread thread_;
     bool running_ = false;
 };
