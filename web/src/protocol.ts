@@ -55,7 +55,7 @@ export type ToWorker =
 
 export type FromWorker =
   | { type: "ready"; layout: PanelLayout; maxSourceBytes: number }
-  | { type: "programmed"; ok: boolean; tooLarge: boolean; report: string }
+  | { type: "programmed"; ok: boolean; tooLarge: boolean; report: string; line: number }
   | { type: "state"; panels: (PanelView | null)[]; ack: number }
   | { type: "halted"; halt: Halt; report: string }
   | { type: "ask"; title: string; message: string; initial: string }

@@ -11,6 +11,7 @@ export interface TavrinModule {
   _tavrin_max_source_bytes(): number;
   _tavrin_programm(source: number, length: number): number;
   _tavrin_report(): number;
+  _tavrin_error_line(): number;
   _tavrin_reset(): void;
   _tavrin_clear(): void;
   _tavrin_run_slice(maxSteps: number): number;

@@ -5,6 +5,7 @@
 // request here: the run goes on after the page has answered or the time is up,
 // and the page never waits for the worker.
 import createTavrin, { type TavrinModule } from "./tavrin_web.js";
+import * as heap from "./heap";
 import { Halt, type FromWorker, type PanelLayout, type PanelView, type ToWorker } from "./protocol";
 
 const PANELS = 4;
@@ -23,35 +24,9 @@ let stopWanted = false;
 
 const core: TavrinModule = await createTavrin();
 
-// Texts from the core are bytes; one byte is one character, as the source's.
-function latin1At(pointer: number): string {
-  const heap = core.HEAPU8;
-  let end = pointer;
-  while (heap[end] !== 0) ++end;
-  let text = "";
-  for (let i = pointer; i < end; ++i) text += String.fromCharCode(heap[i]);
-  return text;
-}
-
-function withBytes<T>(bytes: Uint8Array, use: (pointer: number) => T): T {
-  const pointer = core._malloc(bytes.length + 1);
-  core.HEAPU8.set(bytes, pointer);
-  core.HEAPU8[pointer + bytes.length] = 0;
-  try {
-    return use(pointer);
-  } finally {
-    core._free(pointer);
-  }
-}
-
-function latin1Bytes(text: string): Uint8Array {
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; ++i) {
-    const c = text.charCodeAt(i);
-    bytes[i] = c < 256 ? c : 63; // "?" as the desktop's conversion gives
-  }
-  return bytes;
-}
+const latin1At = (pointer: number) => heap.latin1At(core, pointer);
+const withBytes = <T>(bytes: Uint8Array, use: (pointer: number) => T) =>
+  heap.withBytes(core, bytes, use);
 
 function readView(panel: number): PanelView {
   const at = core._tavrin_panel_view(panel) >> 2;
@@ -157,7 +132,7 @@ async function serve(request: Slice): Promise<boolean> {
     if (answer === null) {
       core._tavrin_answer(0);
     } else {
-      withBytes(latin1Bytes(answer), (pointer) => core._tavrin_answer(pointer));
+      withBytes(heap.latin1Bytes(answer), (pointer) => core._tavrin_answer(pointer));
     }
   } else if (request === Slice.Tell) {
     await tellUser();
@@ -212,6 +187,7 @@ self.onmessage = (event: MessageEvent<ToWorker>) => {
         ok: ok === 1,
         tooLarge: ok < 0,
         report: ok === 0 ? latin1At(core._tavrin_report()) : "",
+        line: ok === 0 ? core._tavrin_error_line() : 0,
       });
       return;
     }
@@ -258,7 +234,7 @@ self.onmessage = (event: MessageEvent<ToWorker>) => {
       core._tavrin_user_toggle(message.panel, message.bit, message.down ? 1 : 0);
       break;
     case "text":
-      withBytes(latin1Bytes(message.text), (pointer) =>
+      withBytes(heap.latin1Bytes(message.text), (pointer) =>
         core._tavrin_user_text(message.panel, pointer),
       );
       break;

@@ -1,149 +1,20 @@
-// The browser edition's side of the core: a session, the four port models and
-// the bridge between them, driven from a Web Worker that runs the program in
-// slices and goes back to its event loop between them.
-//
-// Nothing here ever blocks. Port 0's dialog and message box and the delay port
-// end the slice right after their instruction (through a stop request) and
-// leave a pending request; the worker carries it out between slices (a dialog
-// in the page, a timer) and resumes the run where it was. That is exactly the
-// blocking behaviour: an OUT to port 0 or to the delay port changes nothing in
-// the machine, and the answer to an IN from port 0 is stored into akku before
-// the next instruction. So the hot loop needs no Asyncify instrumentation,
-// which would halve its speed.
+// The main window's C interface to the browser edition's machine (board.h):
+// Programm, Clear, Reset, the run in slices with its pending requests, and
+// the port panels' input and views, called by the page's Web Worker.
 #include <emscripten/emscripten.h>
 
-#include <array>
-#include <chrono>
 #include <cstdint>
-#include <ctime>
-#include <optional>
 #include <string>
 
-#include "core/session.h"
 #include "core/source_file.h"
 #include "core/word_text.h"
 #include "ports/panel_geometry.h"
-#include "ports/port_model.h"
+#include "web/wasm/board.h"
 
 namespace {
 
 using namespace tavrin;
-
-constexpr Word kPortA = 65537;
-constexpr int kPanels = 4;
-
-// What the run waits for when a slice ends on a pending request.
-enum class Pending : int { None = 0, Ask = 4, Tell = 5, Delay = 6 };
-
-struct Board;
-
-// Port 0: IN and OUT end the slice and leave their request to the worker.
-class PageConsole final : public UserConsole {
-  public:
-    explicit PageConsole(Board& board) : board_(board) {}
-    std::optional<std::string> AskNumber(std::string_view title, std::string_view message,
-                                         std::string_view defaultText) override;
-    void ShowMessage(std::string_view text) override;
-
-  private:
-    Board& board_;
-};
-
-// The tick, date and delay ports: the host's clock; a delay ends the slice and
-// the worker waits.
-class PageClock final : public SystemClock {
-  public:
-    explicit PageClock(Board& board) : board_(board) {}
-    Word Ticks() override;
-    Word SecondsSince1970() override;
-    void Delay(Word milliseconds) override;
-
-  private:
-    Board& board_;
-};
-
-struct Board {
-    Board() {
-        Controller& controller = session.Machine();
-        controller.SetIoCallbacks(
-            [this](Controller&, Word port, Word value) {
-                if (PortModel* panel = PanelFor(port)) panel->SetValue(value);
-                return Word{0};
-            },
-            [this](Controller&, Word port, Word) {
-                PortModel* panel = PanelFor(port);
-                return panel != nullptr ? panel->GetValue() : Word{0};
-            });
-        controller.Io().SetConsole(&console);
-        controller.Io().SetClock(&clock);
-    }
-
-    // Ends the slice after the current instruction, with this request.
-    void Defer(Pending what) {
-        pending = what;
-        session.Stop();
-    }
-
-    PortModel* PanelFor(Word port) {
-        const UWord index = static_cast<UWord>(port) - static_cast<UWord>(kPortA);
-        return index < kPanels ? &panels[index] : nullptr;
-    }
-
-    Session session;
-    std::array<PortModel, kPanels> panels;
-    PageConsole console{*this};
-    PageClock clock{*this};
-    Pending pending = Pending::None;
-    std::string pendingTitle;    // the input dialog's title
-    std::string pendingText;     // the input dialog's message or the message box's text
-    std::string pendingDefault;  // the input dialog's default answer
-    Word pendingDelay = 0;       // milliseconds
-    std::string report;          // the last text handed to the page
-};
-
-std::optional<std::string> PageConsole::AskNumber(std::string_view title, std::string_view message,
-                                                  std::string_view defaultText) {
-    board_.pendingTitle = std::string(title);
-    board_.pendingText = std::string(message);
-    board_.pendingDefault = std::string(defaultText);
-    board_.Defer(Pending::Ask);
-    // Stands in until the worker stores the answer, before the next instruction.
-    return std::string(defaultText);
-}
-
-void PageConsole::ShowMessage(std::string_view text) {
-    board_.pendingText = std::string(text);
-    board_.Defer(Pending::Tell);
-}
-
-Word PageClock::Ticks() {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    return static_cast<Word>(static_cast<UWord>(static_cast<std::uint64_t>(ms.count())));
-}
-
-// The local clock reading counted as if it were UTC, as the desktop's.
-Word PageClock::SecondsSince1970() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return static_cast<Word>(static_cast<UWord>(static_cast<std::uint64_t>(timegm(&local))));
-}
-
-void PageClock::Delay(Word milliseconds) {
-    board_.pendingDelay = milliseconds;
-    board_.Defer(Pending::Delay);
-}
-
-Board& TheBoard() {
-    static Board board;
-    return board;
-}
-
-PortModel* Panel(int index) {
-    return index >= 0 && index < kPanels ? &TheBoard().panels[static_cast<std::size_t>(index)]
-                                         : nullptr;
-}
+using namespace tavrin::web;
 
 // What one panel's widgets are to show, laid out for the page to read from the
 // module's memory.
@@ -221,7 +92,13 @@ EMSCRIPTEN_KEEPALIVE int tavrin_programm(const char* source, int length) {
     const ProgramResult result = board.session.Programm(std::string_view(source, size));
     if (result.Ok()) return 1;
     board.report = result.ErrorReport();
+    board.errorLine = result.errorLine;
     return 0;
+}
+
+// The source line of the last parser error.
+EMSCRIPTEN_KEEPALIVE int tavrin_error_line() {
+    return TheBoard().errorLine;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tavrin_report() {
@@ -245,18 +122,7 @@ EMSCRIPTEN_KEEPALIVE void tavrin_clear() {
 EMSCRIPTEN_KEEPALIVE int tavrin_run_slice(double maxSteps) {
     Board& board = TheBoard();
     board.pending = Pending::None;
-    const auto halt = board.session.Machine().RunSlice(static_cast<std::uint64_t>(maxSteps));
-    if (!halt) return 0;
-    switch (*halt) {
-        case HaltReason::Stop:
-            return 1;
-        case HaltReason::Fault:
-            return 2;
-        default:
-            // The next slice starts where this one ended, with nothing lost:
-            // the stop request that ended it was the pending request's own.
-            return board.pending != Pending::None ? static_cast<int>(board.pending) : 3;
-    }
+    return SliceResult(board.session.Machine().RunSlice(static_cast<std::uint64_t>(maxSteps)));
 }
 
 // Port 0's answer for the IN that ended the last slice; null when cancelled.

@@ -1,0 +1,86 @@
+// The browser edition's machine: one session, the four port models and the
+// bridge between them, shared by the module's C interfaces (the main window's,
+// the inspector's). Nothing here ever blocks: port 0's dialog and message box
+// and the delay port end the slice right after their instruction (through a
+// stop request) and leave a pending request, which the worker carries out
+// between slices (a dialog in the page, a timer) before it resumes the run.
+// That is exactly the blocking behaviour: an OUT to port 0 or to the delay
+// port changes nothing in the machine, and the answer to an IN from port 0 is
+// stored into akku before the next instruction. So the hot loop needs no
+// Asyncify instrumentation, which would halve its speed.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/session.h"
+#include "ports/port_model.h"
+
+namespace tavrin::web {
+
+inline constexpr Word kPortA = 65537;
+inline constexpr int kPanels = 4;
+
+// What the run waits for when a slice ends on a pending request.
+enum class Pending : int { None = 0, Ask = 4, Tell = 5, Delay = 6 };
+
+struct Board;
+
+// Port 0: IN and OUT end the slice and leave their request to the worker.
+class PageConsole final : public UserConsole {
+  public:
+    explicit PageConsole(Board& board) : board_(board) {}
+    std::optional<std::string> AskNumber(std::string_view title, std::string_view message,
+                                         std::string_view defaultText) override;
+    void ShowMessage(std::string_view text) override;
+
+  private:
+    Board& board_;
+};
+
+// The tick, date and delay ports: the host's clock; a delay ends the slice and
+// the worker waits.
+class PageClock final : public SystemClock {
+  public:
+    explicit PageClock(Board& board) : board_(board) {}
+    Word Ticks() override;
+    Word SecondsSince1970() override;
+    void Delay(Word milliseconds) override;
+
+  private:
+    Board& board_;
+};
+
+struct Board {
+    Board();
+
+    // Ends the slice after the current instruction, with this request.
+    void Defer(Pending what);
+    PortModel* PanelFor(Word port);
+
+    Session session;
+    std::array<PortModel, kPanels> panels;
+    PageConsole console{*this};
+    PageClock clock{*this};
+    Pending pending = Pending::None;
+    std::string pendingTitle;    // the input dialog's title
+    std::string pendingText;     // the input dialog's message or the message box's text
+    std::string pendingDefault;  // the input dialog's default answer
+    Word pendingDelay = 0;       // milliseconds
+    std::string report;          // the last text handed to the page
+    Word errorLine = 0;          // the last parser error's source line
+};
+
+// The one machine of the module, made at its first use.
+Board& TheBoard();
+
+// The panel of that index (0 to 3), or null.
+PortModel* Panel(int index);
+
+// What a slice ended on, as the C interface returns it: 0 while the run goes
+// on; 1 STOP, 2 a machine fault, 3 a stop request; or a pending request (4 to 6).
+int SliceResult(const std::optional<HaltReason>& halt);
+
+}  // namespace tavrin::web
