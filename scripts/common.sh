@@ -58,8 +58,8 @@ tavrin_build_web() {
         --log-level=warning --outfile="$out/main.js"
     "$esbuild" "$root/web/src/worker.ts" --bundle --format=esm --target=es2022 --minify \
         --log-level=warning --external:./tavrin_web.js --outfile="$out/worker.js"
-    cp "$root/web/index.html" "$root/web/style.css" "$out/"
-    cp "$root/resources/board.png" "$root/resources/icon-16.png" "$root/resources/icon-32.png" "$out/"
+    cp "$root/web/index.html" "$root/web/style.css" "$root/web/manifest.webmanifest" "$out/"
+    cp "$root/resources/board.png" "$root"/resources/icon-{16,32,48,64,128,256}.png "$out/"
     cp "$root/build/web-cmake/web/tavrin_web.mjs" "$out/tavrin_web.js"
     cp "$root/build/web-cmake/web/tavrin_web.wasm" "$out/"
     cp "$root/build/web-cmake/cli/tavrin-run.js" "$out/tavrin-run.cjs"
@@ -70,4 +70,20 @@ tavrin_build_web() {
         names+=("\"$(basename "$file")\"")
     done
     (IFS=,; echo "[${names[*]}]") >"$out/examples/index.json"
+    tavrin_build_service_worker "$out"
+}
+
+# The service worker goes last: it is built with the list of every file the
+# page may ask for (the Node runner's are not among them) and a version made
+# from their contents, so that each build brings a service worker of its own.
+tavrin_build_service_worker() {
+    local out=$1 root files version
+    root=$(tavrin_root)
+    files=$(cd "$out" && find . -type f ! -name 'tavrin-run.*' ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
+    version=$(cd "$out" && echo "$files" | xargs sha256sum | sha256sum | cut -c1-16)
+    "$root/web/node_modules/.bin/esbuild" "$root/web/src/service_worker.ts" --bundle --format=iife \
+        --target=es2022 --minify --log-level=warning --define:TAVRIN_BUILD="\"$version\"" \
+        --define:TAVRIN_FILES="$(echo "$files" | node -e \
+            'console.log(JSON.stringify(require("fs").readFileSync(0, "utf8").split("\n").filter(Boolean)))')" \
+        --outfile="$out/sw.js"
 }

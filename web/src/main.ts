@@ -1,3 +1,11 @@
 // The page: the main window, and the workbench's parts beside it, each in a
 // module of its own over the one worker.
 import "./main_window";
+
+// Offline use and installing as an app. Browsers offer service workers only
+// to secure pages (https, or this machine).
+if ("serviceWorker" in navigator && window.isSecureContext) {
+  navigator.serviceWorker.register("sw.js").catch((error: unknown) => {
+    console.warn(`Tavrin works online only: ${String(error)}`);
+  });
+}

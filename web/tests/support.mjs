@@ -20,6 +20,7 @@ const TYPES = {
   ".wasm": "application/wasm",
   ".png": "image/png",
   ".json": "application/json",
+  ".webmanifest": "application/manifest+json",
 };
 
 // Serves files only, with no special headers, like any static web server.
