@@ -58,6 +58,8 @@ tavrin_build_web() {
         --log-level=warning --outfile="$out/main.js"
     "$esbuild" "$root/web/src/worker.ts" --bundle --format=esm --target=es2022 --minify \
         --log-level=warning --external:./tavrin_web.js --outfile="$out/worker.js"
+    "$esbuild" "$root/web/src/check_worker.ts" --bundle --format=esm --target=es2022 --minify \
+        --log-level=warning --external:./tavrin_web.js --outfile="$out/check_worker.js"
     cp "$root/web/index.html" "$root/web/style.css" "$out/"
     cp "$root/resources/board.png" "$root/resources/icon-16.png" "$root/resources/icon-32.png" "$out/"
     cp "$root/build/web-cmake/web/tavrin_web.mjs" "$out/tavrin_web.js"
@@ -70,4 +72,12 @@ tavrin_build_web() {
         names+=("\"$(basename "$file")\"")
     done
     (IFS=,; echo "[${names[*]}]") >"$out/examples/index.json"
+    # The examples' exercises, for the check pane.
+    mkdir -p "$out/exercises"
+    names=()
+    for file in "$root"/examples/exercises/*.toml; do
+        cp "$file" "$out/exercises/"
+        names+=("\"$(basename "$file")\"")
+    done
+    (IFS=,; echo "[${names[*]}]") >"$out/exercises/index.json"
 }
