@@ -85,11 +85,11 @@ EMSCRIPTEN_KEEPALIVE const char* tavrin_exercise_parse(const char* text, int len
 // Runs the tests of the exercise file on the source: {"ok":true,"tests":[{"name",
 // "passed","points","maxPoints","message","errorLine"}],"points","maxPoints"},
 // or {"ok":false,"error"} when the exercise is refused, with "source":true
-// when the source is beyond the size of any source file. Runs to the end; the page ends a check it no
-// longer wants by ending the worker.
-EMSCRIPTEN_KEEPALIVE const char* tavrin_exercise_check(const char* exerciseText,
-                                                       int exerciseLength, const char* fileName,
-                                                       const char* source, int sourceLength) {
+// when the source is beyond the size of any source file. Runs to the end; the
+// page ends a check it no longer wants by ending the worker.
+EMSCRIPTEN_KEEPALIVE const char* tavrin_exercise_check(const char* exerciseText, int exerciseLength,
+                                                       const char* fileName, const char* source,
+                                                       int sourceLength) {
     try {
         const exercise::LoadedExercise loaded = exercise::ParseExercise(
             Bytes(exerciseText, exerciseLength), fileName != nullptr ? fileName : "");
