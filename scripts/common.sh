@@ -52,25 +52,36 @@ tavrin_build_web() {
 
     local out="$root/build/web" esbuild="$root/web/node_modules/.bin/esbuild"
     rm -rf "$out"
-    mkdir -p "$out/examples"
+    mkdir -p "$out"
     (cd "$root/web" && node_modules/.bin/tsc --noEmit -p .)
     "$esbuild" "$root/web/src/main.ts" --bundle --format=esm --target=es2022 --minify \
         --log-level=warning --outfile="$out/main.js"
     "$esbuild" "$root/web/src/worker.ts" --bundle --format=esm --target=es2022 --minify \
         --log-level=warning --external:./tavrin_web.js --outfile="$out/worker.js"
+    "$esbuild" "$root/web/src/check_worker.ts" --bundle --format=esm --target=es2022 --minify \
+        --log-level=warning --external:./tavrin_web.js --outfile="$out/check_worker.js"
     cp "$root/web/index.html" "$root/web/style.css" "$root/web/manifest.webmanifest" "$out/"
     cp "$root/resources/board.png" "$root"/resources/icon-{16,32,48,64,128,256}.png "$out/"
     cp "$root/build/web-cmake/web/tavrin_web.mjs" "$out/tavrin_web.js"
     cp "$root/build/web-cmake/web/tavrin_web.wasm" "$out/"
     cp "$root/build/web-cmake/cli/tavrin-run.js" "$out/tavrin-run.cjs"
     cp "$root/web/node/tavrin-run.mjs" "$out/"
-    local names=() file
-    for file in "$root"/examples/*.asm; do
-        cp "$file" "$out/examples/"
+    tavrin_copy_listed "$out/examples" "$root"/examples/*.asm
+    # The examples' exercises, for the check pane.
+    tavrin_copy_listed "$out/exercises" "$root"/examples/exercises/*.toml
+    tavrin_build_service_worker "$out"
+}
+
+# Copies files into a folder of the page with an index.json of their names.
+tavrin_copy_listed() {
+    local dir=$1 names=() file
+    shift
+    mkdir -p "$dir"
+    for file in "$@"; do
+        cp "$file" "$dir/"
         names+=("\"$(basename "$file")\"")
     done
-    (IFS=,; echo "[${names[*]}]") >"$out/examples/index.json"
-    tavrin_build_service_worker "$out"
+    (IFS=,; echo "[${names[*]}]") >"$dir/index.json"
 }
 
 # The service worker goes last: it is built with the list of every file the

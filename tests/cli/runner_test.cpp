@@ -440,6 +440,14 @@ TEST_F(Runner, ARefusedExerciseFileIsAUsageErrorNamingFileLineAndKey) {
     EXPECT_EQ(outcome.err,
               "tavrin-run: ex.toml:4: test.seed: expected an integer from 0 to 4294967295, not -1\n"
               "tavrin-run: ex.toml:5: test.steps: expected a count of at least 1, not 0\n");
+
+    // What the TOML reader itself refuses (an exception inside) ends the same way.
+    WriteAll(dir_ / "bad.toml", "title = \"open\n");
+    const Outcome malformed = Run("STOP", {"--check", "bad.toml", "{src}"});
+    EXPECT_EQ(malformed.exit, 1);
+    EXPECT_EQ(malformed.out, "");
+    EXPECT_EQ(malformed.err.rfind("tavrin-run: bad.toml:1: Error while parsing string: ", 0), 0u)
+        << malformed.err;
 }
 
 // The random, tick and date ports give the same values on every run, with

@@ -1,6 +1,7 @@
 // The page: the main window, and the workbench's parts beside it, each in a
 // module of its own over the one worker.
 import "./main_window";
+import "./check";
 
 // Offline use and installing as an app. Browsers offer service workers only
 // to secure pages (https, or this machine).

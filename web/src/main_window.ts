@@ -38,6 +38,10 @@ export interface Source {
 }
 let source: Source | null = null;
 
+// What the file field names now, or null: what an exercise check reads unless
+// the editor offers its text.
+export const currentSource = (): Source | null => source;
+
 export function setSource(next: Source): void {
   source = next;
   fileField.value = next.name;

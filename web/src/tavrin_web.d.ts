@@ -28,5 +28,13 @@ export interface TavrinModule {
   _tavrin_user_text(panel: number, text: number): void;
   _tavrin_panel_generation(panel: number): number;
   _tavrin_panel_view(panel: number): number;
+  _tavrin_exercise_parse(text: number, length: number, fileName: number): number;
+  _tavrin_exercise_check(
+    exercise: number,
+    exerciseLength: number,
+    fileName: number,
+    source: number,
+    sourceLength: number,
+  ): number;
 }
 export default function createTavrin(options?: object): Promise<TavrinModule>;

@@ -1,0 +1,51 @@
+// The exercise checks' thread: a WebAssembly module of its own, so that a
+// check never touches the main window's machine, and the page never waits for
+// one. A check runs to its end in one call; the page ends a check it no longer
+// wants by ending this worker.
+import createTavrin, { type TavrinModule } from "./tavrin_web.js";
+import type { FromChecker, ToChecker } from "./check_protocol";
+
+const post = (message: FromChecker) => (self as unknown as Worker).postMessage(message);
+
+const loading: Promise<TavrinModule> = createTavrin();
+
+// Copies the bytes into the module's memory for the call, NUL-terminated.
+function withBytes<T>(core: TavrinModule, bytes: Uint8Array, use: (pointer: number) => T): T {
+  const pointer = core._malloc(bytes.length + 1);
+  core.HEAPU8.set(bytes, pointer);
+  core.HEAPU8[pointer + bytes.length] = 0;
+  try {
+    return use(pointer);
+  } finally {
+    core._free(pointer);
+  }
+}
+
+const utf8 = new TextEncoder();
+
+function handle(core: TavrinModule, message: ToChecker): FromChecker {
+  const exercise = new Uint8Array(message.exercise);
+  const answer = withBytes(core, exercise, (text) =>
+    withBytes(core, utf8.encode(message.fileName), (fileName) => {
+      if (message.type === "parse") {
+        return core._tavrin_exercise_parse(text, exercise.length, fileName);
+      }
+      const source = new Uint8Array(message.source);
+      return withBytes(core, source, (bytes) =>
+        core._tavrin_exercise_check(text, exercise.length, fileName, bytes, source.length),
+      );
+    }),
+  );
+  const parsed = JSON.parse(core.UTF8ToString(answer));
+  return message.type === "parse"
+    ? { type: "parsed", id: message.id, answer: parsed }
+    : { type: "checked", id: message.id, answer: parsed };
+}
+
+// Set at once, so that no request is missed while the module loads.
+self.onmessage = (event: MessageEvent<ToChecker>) => {
+  const message = event.data;
+  loading
+    .then((core) => post(handle(core, message)))
+    .catch((error: unknown) => post({ type: "failed", id: message.id, reason: String(error) }));
+};
