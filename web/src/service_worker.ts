@@ -4,6 +4,7 @@
 // page never mixes the script of one build with the WebAssembly of another.
 // A new build has a new service worker (its file list and version are built
 // in), which takes over once no page of the old one is open.
+export {}; // a module: its declarations stay its own
 declare const self: ServiceWorkerGlobalScope;
 // Filled in by the build.
 declare const TAVRIN_BUILD: string;
