@@ -11,8 +11,9 @@ export interface CheckSource {
 }
 export type CheckSourceProvider = () => Promise<CheckSource | null>;
 
-const NO_EXERCISE =
-  'No exercise. Put one beside the source (same name, .toml) or choose one with "Open exercise...".';
+// The desktop's text says where it looks beside the source; a page has no
+// folder to look in, so it names its own two ways.
+const NO_EXERCISE = 'No exercise. Choose one under "Exercises:" or with "Open exercise...".';
 const NO_SOURCE = "Please load a source file first";
 const UNREADABLE = "Can't open file!";
 const REFUSED = "The exercise file was refused:\n";
