@@ -28,5 +28,8 @@ export interface TavrinModule {
   _tavrin_user_text(panel: number, text: number): void;
   _tavrin_panel_generation(panel: number): number;
   _tavrin_panel_view(panel: number): number;
+  _tavrin_word_styles(): number;
+  _tavrin_classify_line(line: number, length: number): number;
+  _tavrin_split_lines(bytes: number, length: number): number;
 }
 export default function createTavrin(options?: object): Promise<TavrinModule>;
