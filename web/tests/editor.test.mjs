@@ -48,29 +48,26 @@ function fakeSavePicker() {
   });
 }
 
-async function withPage(use, { context } = {}) {
-  const owner = context ?? browser;
-  const page = await owner.newPage();
-  await page.evaluateOnNewDocument(fakeSavePicker);
-  await page.close();
-  const ready = await openEditorPage(owner);
-  try {
-    await use(ready);
-    assert.deepEqual(ready.errors, [], "no script errors in the page");
-  } finally {
-    await ready.close();
-  }
-}
-
-async function openEditorPage(owner) {
-  // openPage takes a browser; a context has the same newPage.
-  const page = await openPage({ newPage: async () => {
-    const p = await owner.newPage();
-    await p.evaluateOnNewDocument(fakeSavePicker);
-    return p;
-  } }, server.url);
+// Each test in a fresh browser context: the editor's kept text is per origin.
+async function withPage(use) {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(
+    {
+      newPage: async () => {
+        const fresh = await context.newPage();
+        await fresh.evaluateOnNewDocument(fakeSavePicker);
+        return fresh;
+      },
+    },
+    server.url,
+  );
   await page.setViewport({ width: 1300, height: 760 });
-  return page;
+  try {
+    await use(page);
+    assert.deepEqual(page.errors, [], "no script errors in the page");
+  } finally {
+    await context.close();
+  }
 }
 
 const editorText = (page) =>
@@ -133,5 +130,157 @@ describe("the source editor", () => {
       await page.keyboard.up("Control");
       await page.waitForFunction(() => window.savedFiles.length === 2);
       assert.equal(await page.evaluate(() => String.fromCharCode(...window.savedFiles[1].bytes)), "LDAU 7\nOUT\nSTOP\n");
+    }));
+
+  // The assembler's line ends: LF, CR LF, LF CR and CR LF CR; a lone CR is an
+  // ordinary byte, shown as a sign.
+  const ERROR_CASES = [
+    { name: "LF", bytes: "LDAU 1\nOUT\nBOGUS 3\nSTOP\n", line: 3 },
+    { name: "CR LF", bytes: "LDAU 1\r\nOUT\r\nBOGUS 3\r\nSTOP\r\n", line: 3 },
+    { name: "LF CR and CR LF CR", bytes: "LDAU 1\n\rOUT\r\n\rBOGUS 3\n\rSTOP", line: 3 },
+    { name: "a lone CR in a line", bytes: "# one\rline\nLDAU 1\nOUT\nBOGUS 3\n", line: 4 },
+  ];
+  for (const c of ERROR_CASES) {
+    test(`a parser error marks its line: ${c.name}`, () =>
+      withPage(async (page) => {
+        await loadFile(page, writeSource("error.asm", c.bytes));
+        await byName(page, "Tavrin Editor - error.asm", "heading");
+        assert.match(await programm(page), new RegExp(`\\[Line: ${c.line}\\] Unknown command: BOGUS 3`));
+        await page.waitForSelector(".editor-marked");
+        assert.deepEqual(await marked(page), {
+          line: "BOGUS 3",
+          number: String(c.line),
+          position: `Line ${c.line}, Column 1`,
+        });
+      }));
+  }
+
+  test("the mark moves with its line, goes when the line is edited or programmed", () =>
+    withPage(async (page) => {
+      await loadFile(page, writeSource("mark.asm", "LDAU 1\nBOGUS 3\nSTOP\n"));
+      await byName(page, "Tavrin Editor - mark.asm", "heading");
+      await programm(page);
+      await page.waitForSelector(".editor-marked");
+      // The cursor is on the marked line: a new line above moves the mark down.
+      await page.keyboard.press("ArrowUp");
+      await page.keyboard.press("Enter");
+      await page.waitForFunction(() => document.querySelector(".editor-marked-number")?.textContent === "3");
+      assert.equal((await marked(page)).line, "BOGUS 3");
+      await page.keyboard.press("ArrowDown");
+      await page.keyboard.press("Delete");
+      await page.waitForFunction(() => document.querySelector(".editor-marked") === null);
+      assert.equal((await marked(page)).number, null);
+      // Marked again, then a good program clears it.
+      await typeText(page, "LDAU 1\nBOGUS 3\n");
+      await click(page, "Save and Programm");
+      await answerDialog(page, "Error");
+      await page.waitForSelector(".editor-marked");
+      await typeText(page, "LDAU 1\nSTOP\n");
+      await page.waitForFunction(() => document.querySelector(".editor-marked") === null);
+      await click(page, "Save and Programm");
+      await answerDialog(page, "Ok");
+    }));
+
+  test("saving gives back the file's bytes; new lines end as the first line", () =>
+    withPage(async (page) => {
+      const bytes = "a:\r\nLDAU 1\n\rOUT # caf\xe9\r\n\r# x\ry\nSTOP";
+      await loadFile(page, writeSource("ends.asm", bytes));
+      await waitForText(page, ["a:", "LDAU 1", "OUT # caf\xe9", "# x\u240dy", "STOP"]);
+      const saved = () => page.evaluate(() => window.savedFiles.map((f) => String.fromCharCode(...f.bytes)));
+      await click(page, "Save");
+      await page.waitForFunction(() => window.savedFiles.length === 1);
+      assert.deepEqual(await saved(), [bytes]);
+
+      // Line 2 broken at its end: its old end follows the new line.
+      await page.click(".editor-text .cm-line:nth-child(2)");
+      await page.keyboard.press("End");
+      await page.keyboard.press("Enter");
+      await page.keyboard.type("ADDU 2");
+      await click(page, "Save");
+      await page.waitForFunction(() => window.savedFiles.length === 2);
+      assert.equal((await saved())[1], "a:\r\nLDAU 1\r\nADDU 2\n\rOUT # caf\xe9\r\n\r# x\ry\nSTOP");
+
+      // A character without a byte is refused, and nothing is written.
+      await page.keyboard.type("\u20ac");
+      await click(page, "Save");
+      assert.equal(
+        await answerDialog(page, "Error"),
+        'Line 3, column 7 holds the character "\u20ac", which a source file cannot hold ' +
+          "(only 8-bit characters). Nothing was saved.",
+      );
+      assert.equal((await saved()).length, 2);
+    }));
+
+  test("words are coloured in the assembler's classes", () =>
+    withPage(async (page) => {
+      await loadFile(page, writeSource("words.asm", "loop:\n  LDAU 12 # twelve\n  JMP loop\n"));
+      await page.waitForSelector(".editor-word-mnemonic");
+      const words = await page.evaluate(() => {
+        const found = {};
+        for (const span of document.querySelectorAll(".editor-text [class*=editor-word-]")) {
+          const kind = [...span.classList].find((c) => c.startsWith("editor-word-")).slice(12);
+          const style = getComputedStyle(span);
+          (found[kind] ??= { texts: [], colour: style.color, bold: style.fontWeight === "700", italic: style.fontStyle === "italic" }).texts.push(span.textContent);
+        }
+        return found;
+      });
+      assert.deepEqual(
+        Object.fromEntries(Object.entries(words).map(([kind, w]) => [kind, w.texts])),
+        { label: ["loop:", "loop"], mnemonic: ["LDAU", "JMP"], number: ["12"], comment: ["# twelve"] },
+      );
+      assert.ok(words.mnemonic.bold && !words.mnemonic.italic);
+      assert.ok(words.comment.italic && !words.comment.bold);
+      const plain = await page.$eval(".editor-text .cm-content", (e) => getComputedStyle(e).color);
+      const colours = new Set([plain, ...Object.values(words).map((w) => w.colour)]);
+      assert.equal(colours.size, 5, `distinct colours: ${[...colours]}`);
+    }));
+
+  test("unsaved text survives a reload and is what Programm reads", () =>
+    withPage(async (page) => {
+      await loadFile(page, writeSource("kept.asm", "LDAU 1\n"));
+      await waitForText(page, ["LDAU 1", ""]);
+      await typeText(page, "LDAU 5\nBOGUS\nSTOP");
+      await page.waitForFunction(() => localStorage.getItem("tavrin-editor")?.includes("BOGUS"));
+      await page.reload({ waitUntil: "load" });
+      await page.waitForSelector("body[data-state=idle]");
+      await waitForText(page, ["LDAU 5", "BOGUS", "STOP"]);
+      await byName(page, "Tavrin Editor - kept.asm*", "heading");
+      assert.equal(await page.$eval("#file", (e) => e.value), "kept.asm");
+      assert.match(await programm(page), /\[Line: 2\]/);
+      await page.waitForSelector(".editor-marked");
+      assert.equal((await marked(page)).line, "BOGUS");
+    }));
+
+  test("replacing unsaved text asks first", () =>
+    withPage(async (page) => {
+      const question = "mine.asm has unsaved changes.\nDo you want to save them?";
+      await loadFile(page, writeSource("mine.asm", "STOP\n"));
+      await waitForText(page, ["STOP", ""]);
+      await typeText(page, "LDAU 3\nSTOP\n");
+
+      await chooseExample(page, "counter.asm");
+      assert.equal(await answerDialog(page, "Tavrin Editor", "Cancel"), question);
+      await page.waitForFunction(
+        () => document.querySelector(".editor-message").textContent ===
+          "Kept the unsaved changes to mine.asm; the main window names counter.asm.",
+      );
+      assert.deepEqual(await editorText(page), ["LDAU 3", "STOP", ""]);
+
+      await chooseExample(page, "numbers.asm");
+      assert.equal(await answerDialog(page, "Tavrin Editor", "Save"), question);
+      await byName(page, "Tavrin Editor - numbers.asm", "heading");
+      assert.deepEqual(
+        await page.evaluate(() => window.savedFiles.map((f) => [f.name, String.fromCharCode(...f.bytes)])),
+        [["mine.asm", "LDAU 3\nSTOP\n"]],
+      );
+      const numbers = readFileSync(`${root}/examples/numbers.asm`, "latin1").split("\n");
+      assert.deepEqual(await editorText(page), numbers);
+
+      await typeText(page, "STOP");
+      await chooseExample(page, "counter.asm");
+      assert.equal(await answerDialog(page, "Tavrin Editor", "Discard"), "numbers.asm has unsaved changes.\nDo you want to save them?");
+      await byName(page, "Tavrin Editor - counter.asm", "heading");
+      assert.equal((await page.evaluate(() => window.savedFiles.length)), 1);
+      assert.equal(await page.evaluate(() => localStorage.getItem("tavrin-editor")), null);
     }));
 });
