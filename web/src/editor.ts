@@ -220,8 +220,11 @@ async function follow(source: Source): Promise<void> {
   } catch {
     bytes = null;
   }
+  // Said on the status line: the main window's "Programm" reports it too.
   if (bytes === null || bytes.length > g.maxSourceBytes) {
-    await error(`Can't open file!\n${source.name}`);
+    show("", [""], [], "\n", true);
+    shownSource = null;
+    showStatus(`Can't open file!\n${source.name}`);
     return;
   }
   const text = splitSource(g, bytes);
