@@ -3,21 +3,17 @@
 #include <QColor>
 #include <QFont>
 
+#include "parser/word_styles.h"
+
 namespace tavrin {
 
 SyntaxHighlighter::SyntaxHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
-    auto set = [this](WordClass kind, QColor colour, bool bold, bool italic) {
-        QTextCharFormat& format = formats_[static_cast<std::size_t>(kind)];
-        format.setForeground(colour);
-        if (bold) format.setFontWeight(QFont::Bold);
-        format.setFontItalic(italic);
-    };
-    set(WordClass::Mnemonic, QColor(0, 0, 170), true, false);
-    set(WordClass::Keyword, QColor(120, 0, 140), true, false);
-    set(WordClass::Number, QColor(175, 85, 0), false, false);
-    set(WordClass::Name, QColor(0, 115, 115), false, false);
-    set(WordClass::Label, QColor(170, 0, 0), true, false);
-    set(WordClass::Comment, QColor(110, 120, 110), false, true);
+    for (const WordStyle& style : kWordStyles) {
+        QTextCharFormat& format = formats_[static_cast<std::size_t>(style.kind)];
+        format.setForeground(QColor(style.red, style.green, style.blue));
+        if (style.bold) format.setFontWeight(QFont::Bold);
+        format.setFontItalic(style.italic);
+    }
 }
 
 void SyntaxHighlighter::highlightBlock(const QString& text) {

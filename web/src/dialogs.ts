@@ -2,6 +2,7 @@
 // button, and the one-line input dialog. One is open at a time; later ones
 // wait their turn.
 export type Icon = "none" | "information" | "error";
+export type SaveChoice = "save" | "discard" | "cancel";
 
 let queue: Promise<unknown> = Promise.resolve();
 
@@ -112,6 +113,45 @@ export function ask(title: string, label: string, initial: string): Promise<stri
         });
         dialog.showModal();
         field.select();
+      }),
+  );
+}
+
+// Unsaved changes: "Save", "Discard" or "Cancel" (also Escape).
+export function askSave(title: string, text: string): Promise<SaveChoice> {
+  return inTurn(
+    () =>
+      new Promise<SaveChoice>((resolve) => {
+        const { dialog, body, buttons } = frame(title, title);
+        const mark = document.createElement("div");
+        mark.className = "icon icon-question";
+        mark.setAttribute("aria-hidden", "true");
+        mark.textContent = "?";
+        const paragraph = document.createElement("p");
+        paragraph.textContent = text;
+        paragraph.id = `box-text-${serial}`;
+        dialog.setAttribute("aria-describedby", paragraph.id);
+        body.append(mark, paragraph);
+        let choice: SaveChoice = "cancel";
+        const choices: [string, SaveChoice][] = [
+          ["Save", "save"],
+          ["Discard", "discard"],
+          ["Cancel", "cancel"],
+        ];
+        for (const [label, value] of choices) {
+          const b = button(label);
+          b.addEventListener("click", () => {
+            choice = value;
+            dialog.close();
+          });
+          buttons.append(b);
+        }
+        dialog.addEventListener("close", () => {
+          dialog.remove();
+          resolve(choice);
+        });
+        dialog.showModal();
+        (buttons.firstElementChild as HTMLButtonElement).focus();
       }),
   );
 }

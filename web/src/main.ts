@@ -1,7 +1,13 @@
 // The page: the main window, and the workbench's parts beside it, each in a
 // module of its own over the one worker.
 import "./main_window";
-import "./check";
+import { onLineRequested, setCheckSource } from "./check";
+import { editorText, goToLine } from "./editor";
+
+// "Check" tests the editor's text, saved or not, as the desktop's editor does;
+// a failure with a source line leads there.
+setCheckSource(editorText);
+onLineRequested(goToLine);
 
 // Offline use and installing as an app. Browsers offer service workers only
 // to secure pages (https, or this machine).

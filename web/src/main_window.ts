@@ -47,12 +47,23 @@ export function setSource(next: Source): void {
   fileField.value = next.name;
 }
 
+// Whoever shows the source the user chose (a file, a drop or an example).
+const sourceListeners: ((next: Source) => void)[] = [];
+export function onSourceChange(listener: (next: Source) => void): void {
+  sourceListeners.push(listener);
+}
+
+function choose(next: Source): void {
+  setSource(next);
+  for (const listener of sourceListeners) listener(next);
+}
+
 function fromFile(file: File): Source {
   return { name: file.name, size: file.size, read: () => file.arrayBuffer() };
 }
 
 // The file part of a name: after the last "\" or "/", without quotes around it.
-function filePart(name: string): string {
+export function filePart(name: string): string {
   const base = name.slice(Math.max(name.lastIndexOf("/"), name.lastIndexOf("\\")) + 1);
   return base.length >= 2 && base.startsWith('"') && base.endsWith('"') ? base.slice(1, -1) : base;
 }
@@ -111,6 +122,14 @@ function frame(): void {
 // line: the parser error's source line, 0 when there is none.
 export type ProgrammedReply = { ok: boolean; tooLarge: boolean; report: string; line: number };
 let programmedReply: ((reply: ProgrammedReply) => void) | null = null;
+
+// Whoever follows "Programm"'s outcome: told after its dialogs, with the source
+// it read.
+type ProgrammedListener = (reply: ProgrammedReply, programmed: Source) => void;
+const programmedListeners: ProgrammedListener[] = [];
+export function onProgrammed(listener: ProgrammedListener): void {
+  programmedListeners.push(listener);
+}
 
 onWorkerMessage((data: FromWorker) => {
   switch (data.type) {
@@ -181,6 +200,7 @@ export async function programm(): Promise<ProgrammedReply | null> {
     await message("Error", "Please load a source file first", "error");
     return null;
   }
+  const programmedSource = source;
   // A file that cannot be read, or one far beyond any program, as the
   // desktop: nothing changes.
   let bytes: ArrayBuffer | null = null;
@@ -214,6 +234,7 @@ export async function programm(): Promise<ProgrammedReply | null> {
     programmed.textContent = PROGRAMMED;
     await message("Error", reply.report, "error");
   }
+  for (const listener of programmedListeners) listener(reply, programmedSource);
   return reply;
 }
 
@@ -223,7 +244,7 @@ buttons.load.addEventListener("click", () => {
 });
 picker.addEventListener("change", () => {
   const file = picker.files?.[0];
-  if (file) setSource(fromFile(file));
+  if (file) choose(fromFile(file));
 });
 buttons.programm.addEventListener("click", () => {
   if (ready && !running && !programming) void programm();
@@ -261,7 +282,7 @@ document.addEventListener("drop", (event) => {
   const file = event.dataTransfer?.files[0];
   if (!file) return;
   event.preventDefault();
-  setSource(fromFile(file));
+  choose(fromFile(file));
 });
 
 // The built-in examples, listed by the build in examples/index.json.
@@ -278,7 +299,7 @@ examples.addEventListener("change", () => {
   const name = examples.value;
   if (name === "") return;
   const path = `examples/${name}`;
-  setSource({
+  choose({
     name: path,
     read: async () => {
       const response = await fetch(path, { cache: "no-store" });

@@ -36,5 +36,8 @@ export interface TavrinModule {
     source: number,
     sourceLength: number,
   ): number;
+  _tavrin_word_styles(): number;
+  _tavrin_classify_line(line: number, length: number): number;
+  _tavrin_split_lines(bytes: number, length: number): number;
 }
 export default function createTavrin(options?: object): Promise<TavrinModule>;

@@ -1,0 +1,387 @@
+// The source editor beside the main window: shows the source the main window
+// names, saves it, and programs it through the main window's "Programm". Its
+// unsaved text is kept in the browser's storage across reloads, and it asks
+// before unsaved text would be replaced.
+import { Compartment, EditorState, type Text } from "@codemirror/state";
+import {
+  EditorView,
+  highlightActiveLine,
+  highlightSpecialChars,
+  keymap,
+  lineNumbers,
+  placeholder,
+} from "@codemirror/view";
+import { defaultKeymap, history, historyKeymap, insertNewline, insertTab } from "@codemirror/commands";
+import { askSave, message } from "./dialogs";
+import { errorMark, lineEnds, markedLine, setMarkedLine, wordHighlighting } from "./editor_extensions";
+import { grammar } from "./grammar";
+import {
+  filePart,
+  isIdle,
+  isRunning,
+  onProgrammed,
+  onSourceChange,
+  onStateChange,
+  programm,
+  setSource,
+  type Source,
+} from "./main_window";
+import { defaultLineEnd, joinSource, splitSource, type Unencodable } from "./source_text";
+
+const TITLE = "Tavrin Editor";
+const NO_FILE = 'No source file. Choose one with "Load" in the main window.';
+const STORAGE_KEY = "tavrin-editor";
+const STATUS_MS = { saved: 3000, warning: 5000 };
+
+// The pane: a title, the tool bar, the text and a status line.
+const pane = document.getElementById("editor-pane") as HTMLElement;
+pane.setAttribute("aria-labelledby", "editor-title");
+const heading = document.createElement("h2");
+heading.className = "editor-title";
+heading.id = "editor-title";
+const tools = document.createElement("div");
+tools.className = "editor-tools";
+tools.setAttribute("role", "toolbar");
+tools.setAttribute("aria-label", "File");
+const saveButton = toolButton("Save", "Save the source file (Ctrl+S)");
+const programmButton = toolButton(
+  "Save and Programm",
+  "Save the source file and program the controller with it (Ctrl+P)",
+);
+tools.append(saveButton, programmButton);
+const host = document.createElement("div");
+host.className = "editor-text";
+const status = document.createElement("div");
+status.className = "editor-status";
+const statusText = document.createElement("span");
+statusText.className = "editor-message";
+statusText.setAttribute("role", "status");
+const position = document.createElement("span");
+position.className = "editor-position";
+status.append(statusText, position);
+pane.append(heading, tools, host, status);
+pane.hidden = false;
+
+function toolButton(label: string, tip: string): HTMLButtonElement {
+  const b = document.createElement("button");
+  b.type = "button";
+  b.textContent = label;
+  b.title = tip;
+  return b;
+}
+
+// The file shown ("" for none), the text as last loaded or saved (null when
+// never saved: restored after a reload), and the main window's source this
+// text stands for with the text it read from it.
+let fileName = "";
+let savedDoc: Text | null = null;
+let shownSource: Source | null = null;
+let sourceDoc: Text | null = null;
+let fileHandle: FileSystemFileHandle | null = null;
+
+const editable = new Compartment();
+const highlighting = new Compartment();
+
+function createState(doc: string[] | string, ends: string[], fresh: string): EditorState {
+  return EditorState.create({
+    doc: Array.isArray(doc) ? doc.join("\n") : doc,
+    extensions: [
+      lineNumbers(),
+      highlightSpecialChars(),
+      highlightActiveLine(),
+      history(),
+      EditorState.tabSize.of(8),
+      keymap.of([
+        { key: "Mod-s", run: () => (void save(), true), preventDefault: true },
+        { key: "Mod-p", run: () => (void saveAndProgramm(), true), preventDefault: true },
+        { key: "Enter", run: insertNewline },
+        { key: "Tab", run: insertTab },
+        ...defaultKeymap,
+        ...historyKeymap,
+      ]),
+      editable.of(fileName === "" ? [EditorState.readOnly.of(true), placeholder(NO_FILE)] : []),
+      highlighting.of(loadedGrammar ? wordHighlighting(loadedGrammar) : []),
+      errorMark,
+      lineEnds.init(() => ({ ends, fresh })),
+      EditorView.contentAttributes.of({ "aria-label": "Source text" }),
+      EditorView.updateListener.of((update) => {
+        if (update.docChanged) {
+          keepLater();
+          if (update.state.field(markedLine) === 0 && update.startState.field(markedLine) !== 0) {
+            showStatus("");
+          }
+        }
+        if (update.docChanged || update.selectionSet) showPosition();
+        if (update.docChanged) showTitle();
+      }),
+    ],
+  });
+}
+
+let loadedGrammar: Awaited<typeof grammar> | null = null;
+const view = new EditorView({ parent: host, state: createState([""], [], "\n") });
+void grammar.then((g) => {
+  loadedGrammar = g;
+  view.dispatch({ effects: highlighting.reconfigure(wordHighlighting(g)) });
+});
+
+const isModified = () => fileName !== "" && (savedDoc === null || !view.state.doc.eq(savedDoc));
+
+function showTitle(): void {
+  heading.textContent = fileName === "" ? TITLE : `${TITLE} - ${filePart(fileName)}${isModified() ? "*" : ""}`;
+}
+
+function showPosition(): void {
+  const head = view.state.selection.main.head;
+  const line = view.state.doc.lineAt(head);
+  position.textContent = `Line ${line.number}, Column ${head - line.from + 1}`;
+}
+
+let statusTimer = 0;
+function showStatus(text: string, ms = 0): void {
+  clearTimeout(statusTimer);
+  statusText.textContent = text;
+  if (ms > 0) statusTimer = window.setTimeout(() => (statusText.textContent = ""), ms);
+}
+
+function updateActions(): void {
+  saveButton.disabled = fileName === "";
+  programmButton.disabled = fileName === "" || isRunning();
+}
+onStateChange(updateActions);
+
+// Shows a text as the editor's file; `saved` when it is what the file holds.
+function show(name: string, lines: string[] | string, ends: string[], fresh: string, saved: boolean): void {
+  fileName = name;
+  view.setState(createState(lines, ends, fresh));
+  savedDoc = saved ? view.state.doc : null;
+  showTitle();
+  showPosition();
+  showStatus("");
+  updateActions();
+  keepNow();
+}
+
+export function goToLine(line: number): void {
+  const start = view.state.doc.line(Math.min(Math.max(line, 1), view.state.doc.lines)).from;
+  view.dispatch({ selection: { anchor: start }, effects: EditorView.scrollIntoView(start, { y: "center" }) });
+  view.focus();
+}
+
+function error(text: string): Promise<void> {
+  return message("Error", text, "error");
+}
+
+const unencodable = (what: Unencodable, outcome: string) =>
+  `Line ${what.line}, column ${what.column} holds the character "${what.character}", which a ` +
+  `source file cannot hold (only 8-bit characters). ${outcome}`;
+
+// The text's bytes with its lines' own ends; null after the message when a
+// character has no byte.
+async function textBytes(outcome: string): Promise<Uint8Array | null> {
+  const { ends, fresh } = view.state.field(lineEnds);
+  const bytes = joinSource(view.state.doc, ends, fresh);
+  if (bytes instanceof Uint8Array) return bytes;
+  goToLine(bytes.line);
+  await error(unencodable(bytes, outcome));
+  return null;
+}
+
+// The text as it stands, saved or not, for "Check"; null with no file. A
+// character without a byte is reported here, and the check then gives up.
+export async function editorText(): Promise<{ name: string; bytes: Uint8Array } | null> {
+  await following;
+  if (fileName === "") return null;
+  const bytes = await textBytes("Nothing was checked.");
+  if (bytes === null) throw new Error("unencodable");
+  return { name: filePart(fileName), bytes };
+}
+
+// The main window's source for the editor's text: read afresh at each
+// "Programm", and remembered as the text that was programmed.
+function editorSource(): Source {
+  const source: Source = {
+    name: fileName,
+    read: async () => {
+      const doc = view.state.doc;
+      const bytes = await textBytes("Nothing was programmed.");
+      if (bytes === null) throw new Error("unencodable");
+      if (source === shownSource) sourceDoc = doc;
+      return bytes.buffer as ArrayBuffer;
+    },
+  };
+  shownSource = source;
+  return source;
+}
+
+// Loads the main window's new source, once unsaved text is saved or given up.
+async function follow(source: Source): Promise<void> {
+  if (isModified()) {
+    const choice = await askSave(TITLE, `${filePart(fileName)} has unsaved changes.\nDo you want to save them?`);
+    if (choice === "cancel" || (choice === "save" && !(await save()))) {
+      showStatus(`Kept the unsaved changes to ${filePart(fileName)}; the main window names ${filePart(source.name)}.`);
+      return;
+    }
+  }
+  const g = await grammar;
+  let bytes: Uint8Array | null = null;
+  try {
+    if ((source.size ?? 0) <= g.maxSourceBytes) bytes = new Uint8Array(await source.read());
+  } catch {
+    bytes = null;
+  }
+  // Said on the status line: the main window's "Programm" reports it too.
+  if (bytes === null || bytes.length > g.maxSourceBytes) {
+    show("", [""], [], "\n", true);
+    shownSource = null;
+    showStatus(`Can't open file!\n${source.name}`);
+    return;
+  }
+  const text = splitSource(g, bytes);
+  fileHandle = null;
+  show(source.name, text.lines, text.ends, defaultLineEnd(text.ends), true);
+  shownSource = source;
+  sourceDoc = view.state.doc;
+}
+// The latest loading of a new source; Check waits for it, so that it tests
+// the file just chosen.
+let following: Promise<void> = Promise.resolve();
+onSourceChange((source) => {
+  following = follow(source);
+});
+
+type SavePicker = (options: { suggestedName: string }) => Promise<FileSystemFileHandle>;
+
+// Writes the text to a file the user picks (once; later saves go to the same
+// file) where the browser can, else hands it over as a download.
+export async function save(): Promise<boolean> {
+  if (fileName === "") return false;
+  const bytes = await textBytes("Nothing was saved.");
+  if (bytes === null) return false;
+  const doc = view.state.doc;
+  const picker = (window as { showSaveFilePicker?: SavePicker }).showSaveFilePicker;
+  try {
+    if (picker !== undefined) {
+      const handle = fileHandle ?? (await picker.call(window, { suggestedName: filePart(fileName) }));
+      fileHandle = handle;
+      const writable = await handle.createWritable();
+      await writable.write(bytes as Uint8Array<ArrayBuffer>);
+      await writable.close();
+      if (handle.name !== filePart(fileName)) fileName = handle.name;
+    } else {
+      download(filePart(fileName), bytes);
+    }
+  } catch (problem) {
+    if (problem instanceof DOMException && problem.name === "AbortError") return false;
+    fileHandle = null;
+    await error(`Can't save file!\n${fileName}\n${problem instanceof Error ? problem.message : String(problem)}`);
+    return false;
+  }
+  savedDoc = doc;
+  showTitle();
+  keepNow();
+  showStatus(`Saved ${filePart(fileName)}`, STATUS_MS.saved);
+  return true;
+}
+
+function download(name: string, bytes: Uint8Array): void {
+  const url = URL.createObjectURL(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: "application/octet-stream" }));
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(url), 0);
+}
+
+// Saves, then programs the text through the main window, with its dialogs.
+export async function saveAndProgramm(): Promise<void> {
+  if (fileName === "") return;
+  if (isRunning()) {
+    showStatus("A program is running: stop it first.", STATUS_MS.warning);
+    return;
+  }
+  if (!isIdle()) return;
+  if (!(await save())) return;
+  setSource(editorSource());
+  await programm();
+}
+
+// After any "Programm": a parser error's line is marked when the text shown
+// is the text that was programmed; success clears the mark.
+onProgrammed((reply, source) => {
+  if (reply.ok) {
+    view.dispatch({ effects: setMarkedLine.of(0) });
+    showStatus("");
+    return;
+  }
+  if (source !== shownSource) return;
+  showStatus(reply.report);
+  const doc = view.state.doc;
+  if (reply.line <= 0 || reply.line > doc.lines || sourceDoc === null || !doc.eq(sourceDoc)) return;
+  view.dispatch({ effects: setMarkedLine.of(reply.line) });
+  goToLine(reply.line);
+});
+
+saveButton.addEventListener("click", () => void save());
+programmButton.addEventListener("click", () => void saveAndProgramm());
+pane.addEventListener("keydown", (event) => {
+  // The shortcuts also work from the tool bar; the text handles its own.
+  if (!(event.ctrlKey || event.metaKey) || view.hasFocus) return;
+  const key = event.key.toLowerCase();
+  if (key === "s") void save();
+  else if (key === "p") void saveAndProgramm();
+  else return;
+  event.preventDefault();
+});
+
+// Unsaved text, kept in the browser's storage so that a reload loses nothing.
+interface Kept {
+  name: string;
+  text: string;
+  ends: string[];
+  fresh: string;
+}
+
+function keepNow(): void {
+  clearTimeout(keepTimer);
+  keepTimer = 0;
+  try {
+    if (!isModified()) {
+      localStorage.removeItem(STORAGE_KEY);
+      return;
+    }
+    const { ends, fresh } = view.state.field(lineEnds);
+    const kept: Kept = { name: fileName, text: view.state.doc.toString(), ends, fresh };
+    localStorage.setItem(STORAGE_KEY, JSON.stringify(kept));
+  } catch {
+    showStatus("The unsaved text could not be kept in the browser's storage.");
+  }
+}
+
+// Typing writes the storage once it pauses, and the page's end writes it at once.
+let keepTimer = 0;
+function keepLater(): void {
+  if (keepTimer === 0) keepTimer = window.setTimeout(keepNow, 300);
+}
+window.addEventListener("pagehide", keepNow);
+document.addEventListener("visibilitychange", () => {
+  if (document.visibilityState === "hidden") keepNow();
+});
+
+function restore(): void {
+  let kept: Kept | null = null;
+  try {
+    kept = JSON.parse(localStorage.getItem(STORAGE_KEY) ?? "null") as Kept | null;
+  } catch {
+    kept = null;
+  }
+  if (kept === null || typeof kept.name !== "string" || kept.name === "") {
+    show("", [""], [], "\n", true);
+    return;
+  }
+  show(kept.name, kept.text, kept.ends, kept.fresh, false);
+  setSource(editorSource());
+  sourceDoc = view.state.doc;
+  showStatus("Restored the unsaved text from the last visit.");
+}
+restore();
