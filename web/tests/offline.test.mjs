@@ -60,7 +60,8 @@ test("after one visit the page works with the server stopped", async () => {
 
 test("the page is installable, with the Tavrin icon", async () => {
   const server = await serve();
-  const page = await openPage(browser, server.url);
+  // The browser's own profile: a private context never offers installing.
+  const page = await openPage({ newPage: () => browser.newPage() }, server.url);
   try {
     await cached(page);
     const cdp = await page.createCDPSession();

@@ -78,8 +78,21 @@ export async function launch() {
 }
 
 // A fresh page on the served edition, with its worker up and its panels built.
+// A browser gives each page a fresh context of its own, so that no test sees
+// another's stored text or service worker; closing the page closes it.
 export async function openPage(browser, url) {
-  const page = await browser.newPage();
+  let page;
+  if (typeof browser.createBrowserContext === "function") {
+    const context = await browser.createBrowserContext();
+    page = await context.newPage();
+    const close = page.close.bind(page);
+    page.close = async () => {
+      await close();
+      await context.close();
+    };
+  } else {
+    page = await browser.newPage();
+  }
   const errors = [];
   page.on("pageerror", (error) => errors.push(error.message));
   page.on("console", (message) => {
