@@ -72,9 +72,9 @@ Word Controller::RunSteps(std::uint64_t count) {
     return count == 0 ? 0 : StartWorker(count);
 }
 
-std::optional<HaltReason> Controller::RunStepsHere(std::uint64_t count) {
+std::optional<HaltReason> Controller::RunStepsHere(std::uint64_t count, bool continuing) {
     if (count == 0 || !BeginRun(count)) return std::nullopt;
-    RunThread();
+    RunThread(continuing);
     return lastHalt_;
 }
 
@@ -135,8 +135,8 @@ bool Controller::SleepUnlessStopped(std::chrono::milliseconds duration) {
     constexpr std::chrono::milliseconds kPiece{10};
     const auto end = std::chrono::steady_clock::now() + duration;
     while (!StopRequested()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left <= std::chrono::milliseconds::zero()) return true;
         emscripten_sleep(static_cast<unsigned>(std::min(left, kPiece).count()));
     }
