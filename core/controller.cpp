@@ -135,8 +135,8 @@ bool Controller::SleepUnlessStopped(std::chrono::milliseconds duration) {
     constexpr std::chrono::milliseconds kPiece{10};
     const auto end = std::chrono::steady_clock::now() + duration;
     while (!StopRequested()) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
         if (left <= std::chrono::milliseconds::zero()) return true;
         emscripten_sleep(static_cast<unsigned>(std::min(left, kPiece).count()));
     }
