@@ -163,9 +163,27 @@ const left = element("div", "inspector-left");
 left.append(registers, stackPart, cellsPart);
 
 const memoryPart = section("Memory (double-click a record to set or clear a breakpoint)", "inspector-memory");
-const memoryTable = table(MEMORY_COLUMNS, "Memory");
+// The listing is a grid of rows rather than a table: rows out of view are
+// neither laid out nor painted (content-visibility), which keeps a refresh
+// during a run cheap. Every row has the same height, so cp's row is found
+// without asking the layout.
+const ROW_PX = 16;
+const listing = element("div", "inspector-listing");
+listing.setAttribute("role", "table");
+listing.setAttribute("aria-label", "Memory");
+const listingHead = element("div", "inspector-row inspector-listing-head");
+listingHead.setAttribute("role", "row");
+for (const column of MEMORY_COLUMNS) {
+  const heading = element("span", "", column);
+  heading.setAttribute("role", "columnheader");
+  listingHead.append(heading);
+}
+const listingBody = element("div", "inspector-listing-body");
+listingBody.setAttribute("role", "rowgroup");
+listing.append(listingHead, listingBody);
+let memoryRows: HTMLElement[] = [];
 const memoryScroll = element("div", "inspector-scroll inspector-memory-scroll");
-memoryScroll.append(memoryTable.table);
+memoryScroll.append(listing);
 memoryPart.append(memoryScroll);
 
 const body = element("div", "inspector-body");
@@ -214,26 +232,32 @@ function buildRegisters(): void {
 }
 
 function buildMemory(size: number): void {
-  const rows = document.createDocumentFragment();
+  memoryRows = [];
   for (let address = 0; address < size; ++address) {
-    const row = element("tr");
-    for (let c = 0; c < MEMORY_COLUMNS.length; ++c) row.append(element("td"));
-    const bp = row.cells[0];
+    const row = element("div", "inspector-row");
+    row.setAttribute("role", "row");
+    row.dataset.address = String(address);
+    for (let c = 0; c < MEMORY_COLUMNS.length; ++c) {
+      const cell = element("span");
+      cell.setAttribute("role", "cell");
+      row.append(cell);
+    }
+    const bp = row.children[0] as HTMLElement;
     bp.className = "inspector-bp";
     bp.setAttribute("role", "button");
     bp.setAttribute("aria-label", `Breakpoint at record ${address}`);
     bp.title = "Click or double-click the record to set or clear a breakpoint";
-    row.cells[1].textContent = String(address);
-    rows.append(row);
+    row.children[1].textContent = String(address);
+    memoryRows.push(row);
   }
-  memoryTable.body.replaceChildren(rows);
+  listingBody.replaceChildren(...memoryRows);
   shownCp = -1;
 }
 
 function showRecord(address: number): void {
-  const row = memoryTable.body.rows[address];
+  const row = memoryRows[address];
   if (row === undefined) return;
-  const cells = row.cells;
+  const cells = row.children as HTMLCollectionOf<HTMLElement>;
   const opcode = memory[2 * address];
   const operand = memory[2 * address + 1];
   setText(cells[2], String(opcode));
@@ -246,7 +270,7 @@ function showRecord(address: number): void {
 }
 
 function showBreakpoint(address: number): void {
-  const bp = memoryTable.body.rows[address]?.cells[0];
+  const bp = memoryRows[address]?.children[0] as HTMLElement | undefined;
   if (bp === undefined) return;
   const set = breakpoints.has(address);
   setText(bp, set ? "\u25cf" : "");
@@ -255,14 +279,14 @@ function showBreakpoint(address: number): void {
 
 // Keeps the record at cp in view, scrolling the listing only.
 function followCp(cp: number): void {
-  const previous = memoryTable.body.rows[shownCp];
-  previous?.classList.remove("inspector-current");
+  memoryRows[shownCp]?.classList.remove("inspector-current");
   shownCp = cp;
-  const row = memoryTable.body.rows[cp];
+  const row = memoryRows[cp];
   if (row === undefined) return;
   row.classList.add("inspector-current");
-  const top = row.offsetTop - memoryTable.table.tHead!.offsetHeight;
-  const bottom = row.offsetTop + row.offsetHeight;
+  // Below the heading row, which stays at the top.
+  const top = cp * ROW_PX;
+  const bottom = top + 2 * ROW_PX;
   if (top < memoryScroll.scrollTop) {
     memoryScroll.scrollTop = top;
   } else if (bottom > memoryScroll.scrollTop + memoryScroll.clientHeight) {
@@ -408,18 +432,22 @@ function toggleBreakpoint(address: number): void {
   if (shown) send({ type: "breakpoints", addresses: [...breakpoints] });
 }
 
-const rowOf = (target: EventTarget | null) => (target as HTMLElement | null)?.closest("tr");
+// The record of a click, and whether it was on the Bp cell.
+function clicked(event: Event): [number, boolean] | null {
+  const target = event.target as HTMLElement;
+  const row = target.closest<HTMLElement>(".inspector-row");
+  if (row?.dataset.address === undefined) return null;
+  return [Number(row.dataset.address), target.closest(".inspector-bp") !== null];
+}
 
-memoryTable.body.addEventListener("click", (event) => {
-  const cell = (event.target as HTMLElement).closest("td");
-  const row = rowOf(event.target);
-  if (cell?.classList.contains("inspector-bp") && row) toggleBreakpoint(row.sectionRowIndex);
+listingBody.addEventListener("click", (event) => {
+  const at = clicked(event);
+  if (at !== null && at[1]) toggleBreakpoint(at[0]);
 });
-memoryTable.body.addEventListener("dblclick", (event) => {
-  const cell = (event.target as HTMLElement).closest("td");
-  const row = rowOf(event.target);
+listingBody.addEventListener("dblclick", (event) => {
+  const at = clicked(event);
   // The Bp cell's two clicks have toggled it already.
-  if (row && !cell?.classList.contains("inspector-bp")) toggleBreakpoint(row.sectionRowIndex);
+  if (at !== null && !at[1]) toggleBreakpoint(at[0]);
 });
 speedSelect.addEventListener("change", () => {
   if (shown) send({ type: "speed", speed: selectedSpeed() });

@@ -95,10 +95,10 @@ function register(page, name) {
 // The texts of a memory record's row, by column heading.
 function record(page, address) {
   return page.$eval(
-    "#inspector-pane table[aria-label=Memory]",
+    "#inspector-pane [role=table][aria-label=Memory]",
     (table, address) => {
-      const headings = [...table.tHead.rows[0].cells].map((c) => c.textContent);
-      const cells = table.tBodies[0].rows[address].cells;
+      const headings = [...table.querySelectorAll("[role=columnheader]")].map((c) => c.textContent);
+      const cells = table.querySelectorAll(`[data-address="${address}"] > *`);
       return Object.fromEntries(headings.map((h, i) => [h, cells[i].textContent]));
     },
     address,
@@ -106,7 +106,7 @@ function record(page, address) {
 }
 
 const currentRecords = (page) =>
-  page.$$eval("#inspector-pane .inspector-current", (rows) => rows.map((r) => r.sectionRowIndex));
+  page.$$eval("#inspector-pane .inspector-current", (rows) => rows.map((r) => Number(r.dataset.address)));
 
 async function chooseSpeed(page, text) {
   const select = await byName(page, "Speed:", "combobox");
