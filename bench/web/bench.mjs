@@ -51,7 +51,7 @@ function timeRun(page) {
     () =>
       new Promise((resolve) => {
         const run = [...document.querySelectorAll("button")].find((b) => b.textContent === "Run");
-        const status = document.querySelector("#inspector-pane [role=status]");
+        const status = document.querySelector("#inspector-status");
         let refreshes = 0;
         const counter = new MutationObserver(() => ++refreshes);
         counter.observe(status, { childList: true, characterData: true, subtree: true });

@@ -139,8 +139,9 @@ for (const speed of SPEEDS) {
 const controls = element("div", "inspector-controls");
 controls.append(commands.step, commands.stepBack, commands.run, commands.stop, speedLabel, speedSelect);
 
+// Not a live region: during a run it changes every frame.
 const status = element("div", "inspector-status");
-status.setAttribute("role", "status");
+status.id = "inspector-status";
 const note = element("p", "inspector-note", NOTE);
 
 // Registers, stack and cells on the left; the memory listing takes the rest.

@@ -69,16 +69,16 @@ async function inspectorEnabled(page) {
 const waitForStatus = (page, text) =>
   page
     .waitForFunction(
-      (text) => document.querySelector("#inspector-pane [role=status]").textContent === text,
+      (text) => document.querySelector("#inspector-status").textContent === text,
       { timeout: 30_000 },
       text,
     )
     .catch(async (error) => {
-      const shown = await page.$eval("#inspector-pane [role=status]", (s) => s.textContent);
+      const shown = await page.$eval("#inspector-status", (s) => s.textContent);
       throw new Error(`status "${shown}", not "${text}"`, { cause: error });
     });
 
-const statusText = (page) => page.$eval("#inspector-pane [role=status]", (s) => s.textContent);
+const statusText = (page) => page.$eval("#inspector-status", (s) => s.textContent);
 
 // The decimal and hex texts of a register's row.
 function register(page, name) {
@@ -237,7 +237,7 @@ describe("inspector", () => {
           await press(page, "Run to breakpoint");
           await waitForState(page, "running");
           await page.waitForFunction(() =>
-            document.querySelector("#inspector-pane [role=status]").textContent.startsWith("Running at 1 instructions/s  \u00b7  "),
+            document.querySelector("#inspector-status").textContent.startsWith("Running at 1 instructions/s  \u00b7  "),
           );
           // Both windows follow the run.
           assert.deepEqual(await enabledButtons(page), RUNNING_BUTTONS);
@@ -246,7 +246,7 @@ describe("inspector", () => {
           else await click(page, "Stop");
           await waitForState(page, "idle");
           await page.waitForFunction(() =>
-            document.querySelector("#inspector-pane [role=status]").textContent.startsWith("Stopped by request"),
+            document.querySelector("#inspector-status").textContent.startsWith("Stopped by request"),
           );
           // Every instruction of a slowed run can be stepped back.
           const [, cp, steps, undo] = (await statusText(page)).match(
