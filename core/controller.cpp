@@ -72,9 +72,9 @@ Word Controller::RunSteps(std::uint64_t count) {
     return count == 0 ? 0 : StartWorker(count);
 }
 
-std::optional<HaltReason> Controller::RunStepsHere(std::uint64_t count) {
+std::optional<HaltReason> Controller::RunStepsHere(std::uint64_t count, bool continuing) {
     if (count == 0 || !BeginRun(count)) return std::nullopt;
-    RunThread();
+    RunThread(continuing);
     return lastHalt_;
 }
 

@@ -143,13 +143,17 @@ class Controller final : public IController, public IDebugControl {
     // paused it; the next call resumes it exactly, and StepCount() counts on
     // across slices. A stop requested while paused ends the run at the next
     // call without executing anything. Nothing runs (nullopt) for a zero
-    // budget or while another run is in progress.
-    std::optional<HaltReason> RunSlice(std::uint64_t maxSteps);
+    // budget or while another run is in progress. `continuing`: the host goes
+    // on with a run that ended on a request it has served (a dialog, a
+    // delay), so a breakpoint on the next instruction counts.
+    std::optional<HaltReason> RunSlice(std::uint64_t maxSteps, bool continuing = false);
     // RunSteps on the calling thread, for single-threaded tools: the same
     // observed loop, step back records and halt (StepLimit after count
     // instructions), without starting a worker. Returns the halt reason;
     // nullopt when refused as RunSteps would be, or for a zero count.
-    std::optional<HaltReason> RunStepsHere(std::uint64_t count);
+    // `continuing`: the steps carry on a run the host paces in batches, so a
+    // breakpoint on the first of them counts.
+    std::optional<HaltReason> RunStepsHere(std::uint64_t count, bool continuing = false);
     // Waits until the current run has ended and its thread is joined.
     void Wait();
     // Sleeps up to the given time; returns early (false) on a stop request.
@@ -186,7 +190,7 @@ class Controller final : public IController, public IDebugControl {
     // Claims the machine for a new run with the given RunSteps budget (0:
     // none); false while a run is in progress or a worker is still ending.
     bool BeginRun(std::uint64_t budget);
-    void RunThread();
+    void RunThread(bool continuing = false);
     // Runs the two loops below, choosing again whenever one of them asks,
     // until the run ends (its reason) or `budget` instructions have run
     // (nullopt). `resuming`: the run is already under way, so a breakpoint on

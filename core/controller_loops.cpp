@@ -15,13 +15,13 @@ namespace {
 constexpr std::uint64_t kUnlimited = ~std::uint64_t{0};
 }  // namespace
 
-void Controller::RunThread() {
-    RunLoops(kUnlimited, false);
+void Controller::RunThread(bool continuing) {
+    RunLoops(kUnlimited, continuing);
     running_.store(0);
     workerAlive_.store(false);
 }
 
-std::optional<HaltReason> Controller::RunSlice(std::uint64_t maxSteps) {
+std::optional<HaltReason> Controller::RunSlice(std::uint64_t maxSteps, bool continuing) {
     if (maxSteps == 0 || running_.load() != 0 || workerAlive_.load()) return std::nullopt;
     const bool resuming = slicePaused_;
     slicePaused_ = false;
@@ -34,7 +34,7 @@ std::optional<HaltReason> Controller::RunSlice(std::uint64_t maxSteps) {
         stopRequested_.fetch_and(kInterruptBit);  // a new run: only pending interrupt work stays
     }
     running_.store(1);
-    const std::optional<HaltReason> halt = RunLoops(maxSteps, resuming);
+    const std::optional<HaltReason> halt = RunLoops(maxSteps, resuming || continuing);
     running_.store(0);
     slicePaused_ = !halt;
     return halt;

@@ -1,6 +1,8 @@
 // The browser edition's speed and size, in one run, in headless Chromium:
 //  - the counting loop (LDAD, ADDU, STAD, CMPU, JNZ) in the page's worker
 //    against the native tavrin-run on this machine,
+//  - the same loop with the inspector shown (refreshed at frame rate) against
+//    hidden,
 //  - a flood of OUTs to Port A (in the "Leds" view): OUTs per second, and the
 //    frames per second the page paints meanwhile,
 //  - Stop during that flood: from the click to the idle buttons,
@@ -42,17 +44,23 @@ const COUNT = `n = 0\nloop:\n        LDAD n\n        ADDU 1\n        STAD n\n   
 const FLOOD = "        IOPTU 65537\nloop:\n        ADDU 1\n        OUT\n        JMP loop\n";
 const instructions = 5 * turns + 1;
 
-// Milliseconds from a click on Run to the idle buttons, measured in the page.
+// Milliseconds from a click on Run to the idle buttons, measured in the page,
+// and how often the inspector's status changed meanwhile.
 function timeRun(page) {
   return page.evaluate(
     () =>
       new Promise((resolve) => {
         const run = [...document.querySelectorAll("button")].find((b) => b.textContent === "Run");
+        const status = document.querySelector("#inspector-status");
+        let refreshes = 0;
+        const counter = new MutationObserver(() => ++refreshes);
+        counter.observe(status, { childList: true, characterData: true, subtree: true });
         let started = 0;
         const watch = new MutationObserver(() => {
           if (document.body.dataset.state === "idle") {
             watch.disconnect();
-            resolve(performance.now() - started);
+            counter.disconnect();
+            resolve({ ms: performance.now() - started, refreshes });
           }
         });
         watch.observe(document.body, { attributes: true });
@@ -98,7 +106,7 @@ try {
   for (let round = 0; round < rounds; ++round) {
     await click(page, "Programm");
     await answerDialog(page, "Ok");
-    workerMs = Math.min(workerMs, await timeRun(page));
+    workerMs = Math.min(workerMs, (await timeRun(page)).ms);
     if (native) {
       const started = performance.now();
       execFileSync(native, ["--no-delay", countFile], { stdio: "ignore" });
@@ -115,6 +123,37 @@ try {
   } else {
     console.log("    (no native tavrin-run found: build one, or name it with --native PATH)");
   }
+
+  // The same loop with the inspector shown, which asks the worker for a copy
+  // of the machine every frame, against hidden; alternating, best of each.
+  const inspectorShown = () => page.$eval("#inspector-pane", (p) => !p.hidden);
+  let hiddenMs = Infinity;
+  let shownMs = Infinity;
+  let refreshRate = 0;
+  for (let round = 0; round < rounds; ++round) {
+    for (const show of [false, true]) {
+      if ((await inspectorShown()) !== show) await click(page, "Inspector");
+      await click(page, "Programm");
+      await answerDialog(page, "Ok");
+      const { ms, refreshes } = await timeRun(page);
+      if (show) {
+        if (ms < shownMs) refreshRate = refreshes / (ms / 1000);
+        shownMs = Math.min(shownMs, ms);
+      } else {
+        hiddenMs = Math.min(hiddenMs, ms);
+      }
+    }
+  }
+  if (await inspectorShown()) await click(page, "Inspector");
+  const shownRatio = hiddenMs / shownMs;
+  report(
+    "counting loop with the inspector shown",
+    `${((instructions / (shownMs / 1000)) / 1e6).toFixed(1)} M instructions/s (${shownMs.toFixed(0)} ms) against ` +
+      `${((instructions / (hiddenMs / 1000)) / 1e6).toFixed(1)} M hidden (${hiddenMs.toFixed(0)} ms): ` +
+      `${(shownRatio * 100).toFixed(1)} %, ${refreshRate.toFixed(1)} refreshes per second`,
+    ">= 90 %",
+    shownRatio >= 0.9,
+  );
 
   // The flood: OUTs per second from the count the program reached, and the
   // frames and LED pictures the page painted meanwhile.

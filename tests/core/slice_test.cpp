@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/program.h"
@@ -213,6 +214,30 @@ TEST(Slice, ABreakpointAtThePausePointHaltsTheNextSliceAsOneRunWould) {
     // A new run leaves from the breakpoint, as Run does.
     EXPECT_EQ(controller.RunSlice(5), HaltReason::Stop);
     EXPECT_EQ(controller.State().akku.Get(), 3);
+}
+
+// A host that carries a run on in pieces of its own (after serving a dialog,
+// or pacing a slowed run in batches) must not pass over a breakpoint where a
+// piece begins; a fresh run still leaves from its own breakpoint.
+TEST(Slice, AContinuedPieceStopsAtABreakpointOnItsFirstInstruction) {
+    using Piece = std::optional<HaltReason> (*)(Controller&, bool);
+    const std::pair<const char*, Piece> pieces[] = {
+        {"RunSlice", [](Controller& c, bool continuing) { return c.RunSlice(5, continuing); }},
+        {"RunStepsHere",
+         [](Controller& c, bool continuing) { return c.RunStepsHere(5, continuing); }},
+    };
+    for (const auto& [name, piece] : pieces) {
+        Controller controller(1024);
+        Load(controller, {{OP_ADDU, 1}, {OP_ADDU, 1}, {OP_ADDU, 1}, {OP_STOP}});
+        controller.SetBreakpoint(0, true);
+        controller.SetBreakpoint(2, true);
+        EXPECT_EQ(controller.RunStepsHere(2), HaltReason::StepLimit) << name;
+        EXPECT_EQ(piece(controller, true), HaltReason::Breakpoint) << name;
+        EXPECT_EQ(controller.State().cp.Get(), 2) << name;
+        EXPECT_EQ(controller.StepCount(), 2u) << name;
+        EXPECT_EQ(piece(controller, false), HaltReason::Stop) << name;
+        EXPECT_EQ(controller.State().akku.Get(), 3) << name;
+    }
 }
 
 TEST(Slice, NothingRunsForAnEmptyBudgetOrBesideTheWorker) {

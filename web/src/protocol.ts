@@ -38,6 +38,37 @@ export const enum Halt {
   Stop = 1,
   Fault = 2,
   Request = 3,
+  Breakpoint = 7,
+  Stepped = 8, // a step (or the steps asked for) ran
+}
+
+// Why the last run ended, as the controller records it (HaltReason's order).
+export const enum HaltReason {
+  None = 0,
+  Stop = 1,
+  Fault = 2,
+  Request = 3,
+  StepLimit = 4,
+  Breakpoint = 5,
+}
+
+// A copy of the machine for the inspector, with only what changed since the
+// previous copy where that is large: the memory's changed records from
+// `memoryFirst` on (none when `memory` is null), the sources when new.
+export interface Inspection {
+  running: boolean;
+  speed: number; // of the run, instructions per second; 0 full speed
+  halt: HaltReason;
+  faultReport: string;
+  registers: number[]; // in the order of the register names sent with "ready"
+  selectedPort: number;
+  steps: number;
+  undoDepth: number;
+  memorySize: number;
+  memoryFirst: number;
+  memory: Int32Array | null; // (opcode, operand) per record
+  cells: [number, number][];
+  sources: { lines: number[]; texts: string[] } | null;
 }
 
 export type ToWorker =
@@ -51,10 +82,16 @@ export type ToWorker =
   | { type: "toggle"; panel: number; bit: number; down: boolean; seq: number }
   | { type: "text"; panel: number; text: string; seq: number }
   | { type: "answer"; text: string | null }
-  | { type: "closed" };
+  | { type: "closed" }
+  | { type: "step" }
+  | { type: "stepBack" }
+  | { type: "breakpoints"; addresses: number[] }
+  | { type: "speed"; speed: number }
+  | { type: "inspect" };
 
 export type FromWorker =
-  | { type: "ready"; layout: PanelLayout; maxSourceBytes: number }
+  | { type: "ready"; layout: PanelLayout; maxSourceBytes: number; registerNames: string[]; mnemonics: string[] }
+  | { type: "inspection"; inspection: Inspection }
   | { type: "programmed"; ok: boolean; tooLarge: boolean; report: string; line: number }
   | { type: "state"; panels: (PanelView | null)[]; ack: number }
   | { type: "halted"; halt: Halt; report: string }

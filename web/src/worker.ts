@@ -3,10 +3,20 @@
 // event loop between them so that Stop and the user's input arrive. A slice
 // that ends on port 0's dialog or message box or on the delay port leaves the
 // request here: the run goes on after the page has answered or the time is up,
-// and the page never waits for the worker.
+// and the page never waits for the worker. A slowed run cannot sleep inside
+// the module either: this worker paces it, running the instructions that are
+// due at each timer tick as recorded steps (which step back can undo).
 import createTavrin, { type TavrinModule } from "./tavrin_web.js";
 import * as heap from "./heap";
-import { Halt, type FromWorker, type PanelLayout, type PanelView, type ToWorker } from "./protocol";
+import {
+  Halt,
+  HaltReason,
+  type FromWorker,
+  type Inspection,
+  type PanelLayout,
+  type PanelView,
+  type ToWorker,
+} from "./protocol";
 
 const PANELS = 4;
 // A slice aims at this long, so that a stop request waits at most about that.
@@ -89,12 +99,60 @@ function yieldToEvents(): Promise<void> {
 }
 
 let running = false;
+// The inspector's speed, instructions per second; 0 is full speed.
+let speed = 0;
+// A run that this worker ended on a stop request between two of its pieces,
+// which the controller's own halt record does not know of; forgotten at the
+// next command that changes the machine.
+let stoppedBetweenPieces = false;
 
 const enum Slice {
   Running = 0,
   Ask = 4,
   Tell = 5,
   Delay = 6,
+  Breakpoint = 7,
+  StepsDone = 8,
+}
+
+// A wait for a slowed run's next turn, cut short by Stop and by a new speed.
+let turnWake: (() => void) | null = null;
+function waitForTurn(milliseconds: number): Promise<void> {
+  return new Promise<void>((resolve) => {
+    const timer = setTimeout(resolve, milliseconds);
+    turnWake = () => {
+      clearTimeout(timer);
+      resolve();
+    };
+  }).then(() => {
+    turnWake = null;
+  });
+}
+
+// The schedule of a slowed run: `base` instructions had run at `start`, and
+// one more is due every 1000 / speed milliseconds, the first at once.
+interface Pace {
+  speed: number;
+  start: number;
+  base: number;
+}
+
+// How many instructions are due now (at least 1 once a wait is over). A run
+// that fell behind (a dialog, a delay, a busy page) does not rush to catch
+// up: it is at most one period behind its schedule, as on the desktop.
+// Timers are coarse (a few milliseconds), so lateness below this is no lag.
+const TIMER_SLACK_MS = 50;
+function dueSteps(pace: Pace, done: number): number {
+  const period = 1000 / pace.speed;
+  const now = performance.now();
+  const behind = now - (pace.start + (done - pace.base) * period);
+  if (behind > period + TIMER_SLACK_MS) pace.start += behind - period;
+  return Math.floor((now - pace.start) / period) + 1 - (done - pace.base);
+}
+
+// Milliseconds until the next instruction is due.
+function untilDue(pace: Pace, done: number): number {
+  return Math.max(1, pace.start + (done - pace.base) * (1000 / pace.speed) - performance.now());
 }
 
 function askUser(): Promise<string | null> {
@@ -143,28 +201,76 @@ async function serve(request: Slice): Promise<boolean> {
   return !stopWanted;
 }
 
-async function run(): Promise<void> {
+// A run (steps = 0) or the given number of steps, in pieces: full-speed
+// slices, or batches of recorded steps when slowed or stepping. Every piece
+// after the first continues the run, so a breakpoint where it begins counts.
+async function run(steps = 0): Promise<void> {
   running = true;
   stopWanted = false;
+  stoppedBetweenPieces = false;
   let budget = 20_000;
+  let continuing = false;
+  let paused = false; // the last piece was a slice that paused mid-run
+  let pace: Pace | null = null;
   let halt: number;
   for (;;) {
-    const started = performance.now();
-    const slice = core._tavrin_run_slice(budget);
-    if (slice >= Slice.Ask) {
-      if (await serve(slice)) continue;
+    if (stopWanted && !paused) {
+      stoppedBetweenPieces = true;
       halt = Halt.Request;
       break;
     }
-    if (slice !== Slice.Running) {
-      halt = slice;
+    const started = performance.now();
+    let slice: number;
+    if (stopWanted || (steps === 0 && speed === 0)) {
+      // A paused slice ends on the stop request by itself.
+      pace = null;
+      slice = core._tavrin_run_slice(budget, continuing ? 1 : 0);
+      paused = slice === Slice.Running;
+    } else {
+      let count = steps;
+      if (steps === 0) {
+        const done = core._tavrin_steps();
+        if (pace === null || pace.speed !== speed) pace = { speed, start: performance.now(), base: done };
+        count = dueSteps(pace, done);
+        if (count <= 0) {
+          await waitForTurn(untilDue(pace, done));
+          continue;
+        }
+      }
+      slice = core._tavrin_run_steps(count, continuing ? 1 : 0);
+      paused = false;
+      if (steps > 0) {
+        // The steps have run; a request their last one made is served below.
+        steps = -1;
+      }
+    }
+    continuing = true;
+    if (slice >= Slice.Ask && slice <= Slice.Delay) {
+      if (await serve(slice)) {
+        if (steps < 0) {
+          halt = Halt.Stepped;
+          break;
+        }
+        continue;
+      }
+      halt = Halt.Request;
       break;
     }
-    // Slices of about SLICE_MS: the budget follows the speed, by at most a
-    // factor of 2 up or 4 down at a time.
-    const took = performance.now() - started;
-    const factor = Math.min(2, Math.max(0.25, SLICE_MS / Math.max(took, 0.01)));
-    budget = Math.max(1000, Math.min(50_000_000, Math.round(budget * factor)));
+    if (slice === Slice.StepsDone) {
+      if (steps < 0) {
+        halt = Halt.Stepped;
+        break;
+      }
+    } else if (slice !== Slice.Running) {
+      halt = slice;
+      break;
+    } else {
+      // Slices of about SLICE_MS: the budget follows the speed, by at most a
+      // factor of 2 up or 4 down at a time.
+      const took = performance.now() - started;
+      const factor = Math.min(2, Math.max(0.25, SLICE_MS / Math.max(took, 0.01)));
+      budget = Math.max(1000, Math.min(50_000_000, Math.round(budget * factor)));
+    }
     if (performance.now() - lastPublish >= PUBLISH_MS) publish();
     await yieldToEvents();
   }
@@ -172,6 +278,96 @@ async function run(): Promise<void> {
   publish(true);
   const report = halt === Halt.Fault ? latin1At(core._tavrin_fault_report()) : "";
   post({ type: "halted", halt: halt as Halt, report });
+}
+
+// The inspector's copy of the machine: the memory as last sent, to send only
+// the records that changed, and the sources' version.
+let sentMemory = new Int32Array(0);
+let sourcesVersion = 0;
+let sentSourcesVersion = -1;
+
+function readSources(): { lines: number[]; texts: string[] } {
+  const count = core._tavrin_source_count();
+  const lines: number[] = [];
+  const texts: string[] = [];
+  for (let i = 0; i < count; ++i) {
+    lines.push(core._tavrin_source_line(i));
+    texts.push(latin1At(core._tavrin_source_text(i)));
+  }
+  return { lines, texts };
+}
+
+function inspect(): Inspection {
+  // Laid out as InspectorView in web/wasm/inspector_exports.cpp.
+  const at = core._tavrin_inspect() >> 2;
+  const words = core.HEAP32;
+  const u = core.HEAPU32;
+  const memorySize = words[at + 5];
+  const records = words.subarray(words[at + 6] >> 2, (words[at + 6] >> 2) + 2 * memorySize);
+  let first = -1;
+  let last = -1;
+  if (sentMemory.length !== records.length) {
+    first = 0;
+    last = records.length - 1;
+    sentMemory = new Int32Array(records.length);
+  } else {
+    for (let i = 0; i < records.length; ++i) {
+      if (records[i] !== sentMemory[i]) {
+        if (first < 0) first = i;
+        last = i;
+      }
+    }
+  }
+  let memory: Int32Array | null = null;
+  let memoryFirst = 0;
+  if (first >= 0) {
+    // Whole records: the span starts at an opcode and ends at an operand.
+    first -= first & 1;
+    last |= 1;
+    memory = records.slice(first, last + 1);
+    sentMemory.set(memory, first);
+    memoryFirst = first / 2;
+  }
+  const cells: [number, number][] = [];
+  const cellWords = words[at + 8] >> 2;
+  for (let i = 0; i < words[at + 7]; ++i) cells.push([words[cellWords + 2 * i], words[cellWords + 2 * i + 1]]);
+  const registers: number[] = [];
+  for (let i = 0; i < registerNames.length; ++i) registers.push(words[at + 10 + i]);
+  let sources = null;
+  if (sentSourcesVersion !== sourcesVersion) {
+    sentSourcesVersion = sourcesVersion;
+    sources = readSources();
+  }
+  return {
+    running,
+    speed,
+    halt: stoppedBetweenPieces ? HaltReason.Request : (words[at] as HaltReason),
+    faultReport: latin1At(u[at + 9]),
+    registers,
+    selectedPort: words[at + 1],
+    steps: u[at + 2] + u[at + 3] * 2 ** 32,
+    undoDepth: u[at + 4],
+    memorySize,
+    memoryFirst,
+    memory,
+    cells,
+    sources,
+  };
+}
+
+// Runs one of the commands that start a run, unless one is in progress.
+function startRun(steps: number): void {
+  if (running) return;
+  void run(steps).catch((error: unknown) => {
+    // The module is beyond use after a trap; the page says so.
+    running = false;
+    post({ type: "failed", reason: String(error) });
+  });
+}
+
+const registerNames: string[] = [];
+for (let i = 0; i < core._tavrin_register_count(); ++i) {
+  registerNames.push(latin1At(core._tavrin_register_name(i)));
 }
 
 self.onmessage = (event: MessageEvent<ToWorker>) => {
@@ -182,6 +378,8 @@ self.onmessage = (event: MessageEvent<ToWorker>) => {
       const ok = withBytes(new Uint8Array(message.source), (pointer) =>
         core._tavrin_programm(pointer, message.source.byteLength),
       );
+      ++sourcesVersion;
+      stoppedBetweenPieces = false;
       post({
         type: "programmed",
         ok: ok === 1,
@@ -192,25 +390,45 @@ self.onmessage = (event: MessageEvent<ToWorker>) => {
       return;
     }
     case "clear":
-      if (!running) core._tavrin_clear();
+      if (running) return;
+      core._tavrin_clear();
+      ++sourcesVersion;
+      stoppedBetweenPieces = false;
       return;
     case "reset":
-      if (!running) core._tavrin_reset();
+      if (running) return;
+      core._tavrin_reset();
+      stoppedBetweenPieces = false;
       return;
     case "run":
-      if (!running) {
-        void run().catch((error: unknown) => {
-          // The module is beyond use after a trap; the page says so.
-          running = false;
-          post({ type: "failed", reason: String(error) });
-        });
-      }
+      startRun(0);
+      return;
+    case "step":
+      startRun(1);
+      return;
+    case "stepBack":
+      if (running) return;
+      core._tavrin_step_back();
+      stoppedBetweenPieces = false;
+      publish();
+      return;
+    case "breakpoints":
+      core._tavrin_clear_breakpoints();
+      for (const address of message.addresses) core._tavrin_set_breakpoint(address, 1);
+      return;
+    case "speed":
+      speed = message.speed;
+      turnWake?.();
+      return;
+    case "inspect":
+      post({ type: "inspection", inspection: inspect() });
       return;
     case "stop":
       if (!running) return;
       stopWanted = true;
       core._tavrin_stop();
       waited?.();
+      turnWake?.();
       return;
     case "answer": {
       const answer = answered;
@@ -244,5 +462,7 @@ self.onmessage = (event: MessageEvent<ToWorker>) => {
 };
 
 const layout = JSON.parse(core.UTF8ToString(core._tavrin_layout())) as PanelLayout;
-post({ type: "ready", layout, maxSourceBytes: core._tavrin_max_source_bytes() });
+const mnemonics: string[] = [];
+for (let opcode = 0; opcode < 256; ++opcode) mnemonics.push(latin1At(core._tavrin_mnemonic(opcode)));
+post({ type: "ready", layout, maxSourceBytes: core._tavrin_max_source_bytes(), registerNames, mnemonics });
 publish(true);

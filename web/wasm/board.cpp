@@ -82,6 +82,8 @@ int SliceResult(const std::optional<HaltReason>& halt) {
             return 1;
         case HaltReason::Fault:
             return 2;
+        case HaltReason::Breakpoint:
+            return kBreakpointHalt;
         default:
             // The next slice starts where this one ended, with nothing lost:
             // the stop request that ended it was the pending request's own.

@@ -80,7 +80,11 @@ Board& TheBoard();
 PortModel* Panel(int index);
 
 // What a slice ended on, as the C interface returns it: 0 while the run goes
-// on; 1 STOP, 2 a machine fault, 3 a stop request; or a pending request (4 to 6).
+// on; 1 STOP, 2 a machine fault, 3 a stop request; a pending request (4 to 6);
+// 7 a breakpoint.
 int SliceResult(const std::optional<HaltReason>& halt);
+inline constexpr int kBreakpointHalt = 7;
+// A batch of steps ran to its end and the run goes on.
+inline constexpr int kStepsDone = 8;
 
 }  // namespace tavrin::web

@@ -118,11 +118,14 @@ EMSCRIPTEN_KEEPALIVE void tavrin_clear() {
 // what it waits for before it goes on with the next slice: 4 the answer of
 // port 0's input dialog (tavrin_pending_title, _text and _default; the answer to
 // tavrin_answer), 5 the closing of port 0's message box (tavrin_pending_text),
-// 6 the delay port's time (tavrin_pending_delay).
-EMSCRIPTEN_KEEPALIVE int tavrin_run_slice(double maxSteps) {
+// 6 the delay port's time (tavrin_pending_delay); or 7 a breakpoint.
+// `continuing`: the run goes on after such a request, or after steps, so a
+// breakpoint on its next instruction counts.
+EMSCRIPTEN_KEEPALIVE int tavrin_run_slice(double maxSteps, int continuing) {
     Board& board = TheBoard();
     board.pending = Pending::None;
-    return SliceResult(board.session.Machine().RunSlice(static_cast<std::uint64_t>(maxSteps)));
+    return SliceResult(
+        board.session.Machine().RunSlice(static_cast<std::uint64_t>(maxSteps), continuing != 0));
 }
 
 // Port 0's answer for the IN that ended the last slice; null when cancelled.

@@ -1,0 +1,495 @@
+// The inspector beside the main window: the registers, the memory listing with
+// the record at cp highlighted, the stack and the internal cells, refreshed at
+// frame rate while it is shown, and the stepping, breakpoint and speed
+// controls. The page asks the worker for a copy of the machine at most once a
+// frame and only while the inspector is shown; the worker answers between two
+// slices of a run with what changed.
+import { isIdle, isRunning, onStateChange, runStarted } from "./main_window";
+import { HaltReason, type Inspection } from "./protocol";
+import { onWorkerMessage, send } from "./worker_link";
+
+// The speeds offered, in instructions per second; 0 is full speed.
+const SPEEDS = [0, 1, 10, 100, 1000];
+const MEMORY_COLUMNS = ["Bp", "Address", "Opcode", "Mnemonic", "Operand", "Line", "Source"];
+const NOTE =
+  "Step back undoes up to 10 000 instructions run by stepping or at a slowed speed: registers, " +
+  "memory, the selected port and the internal cells. Outputs already shown (port panels, " +
+  "message boxes) stay shown.";
+
+// "$0000002A": a word as eight hexadecimal digits, two's complement.
+export const hexWord = (value: number) => "$" + (value >>> 0).toString(16).toUpperCase().padStart(8, "0");
+
+function haltText(halt: HaltReason, faultReport: string, cp: number): string {
+  switch (halt) {
+    case HaltReason.None:
+      return `Ready; next is record ${cp}`;
+    case HaltReason.Stop:
+      return `Stopped at the STOP in record ${cp}`;
+    case HaltReason.Fault:
+      return `Machine fault: ${faultReport}`;
+    case HaltReason.Request:
+      return `Stopped by request before record ${cp}`;
+    case HaltReason.StepLimit:
+      return `Stepped; next is record ${cp}`;
+    case HaltReason.Breakpoint:
+      return `Breakpoint before record ${cp}`;
+  }
+  return "";
+}
+
+function element<K extends keyof HTMLElementTagNameMap>(
+  tag: K,
+  className = "",
+  text = "",
+): HTMLElementTagNameMap[K] {
+  const made = document.createElement(tag);
+  if (className !== "") made.className = className;
+  if (text !== "") made.textContent = text;
+  return made;
+}
+
+function setText(node: HTMLElement, text: string): void {
+  if (node.textContent !== text) node.textContent = text;
+}
+
+function button(text: string, key: string, command: () => void): HTMLButtonElement {
+  const made = element("button", "inspector-command", text);
+  made.type = "button";
+  made.title = `${text} (${key})`;
+  made.setAttribute("aria-keyshortcuts", key);
+  made.addEventListener("click", command);
+  return made;
+}
+
+// A titled part of the inspector, as the desktop's sections.
+function section(title: string, className: string): HTMLDivElement {
+  const part = element("div", `inspector-section ${className}`);
+  const heading = element("h3", "inspector-heading", title);
+  heading.id = `inspector-${className.replace("inspector-", "")}-title`;
+  part.setAttribute("role", "group");
+  part.setAttribute("aria-labelledby", heading.id);
+  part.append(heading);
+  return part;
+}
+
+// A table with a header row; the body is filled by its owner.
+function table(columns: string[], label: string): { table: HTMLTableElement; body: HTMLTableSectionElement } {
+  const made = element("table", "inspector-table");
+  made.setAttribute("aria-label", label);
+  const head = made.createTHead().insertRow();
+  for (const column of columns) head.append(element("th", "", column));
+  const body = made.createTBody();
+  return { table: made, body };
+}
+
+// Rows of (key, decimal, hex, marks), kept in place and changed cell by cell.
+class WordList {
+  readonly element: HTMLTableElement;
+  private readonly body: HTMLTableSectionElement;
+
+  constructor(keyTitle: string, label: string) {
+    const made = table([keyTitle, "Decimal", "Hex", ""], label);
+    this.element = made.table;
+    this.body = made.body;
+  }
+
+  setRows(rows: [number, number][], marks: Map<number, string> = new Map()): void {
+    while (this.body.rows.length > rows.length) this.body.deleteRow(0);
+    while (this.body.rows.length < rows.length) {
+      const row = this.body.insertRow(0);
+      for (let c = 0; c < 4; ++c) row.insertCell();
+    }
+    rows.forEach(([key, value], i) => {
+      const cells = this.body.rows[i].cells;
+      setText(cells[0], String(key));
+      setText(cells[1], String(value));
+      setText(cells[2], hexWord(value));
+      setText(cells[3], marks.get(key) ?? "");
+    });
+  }
+}
+
+const pane = document.getElementById("inspector-pane") as HTMLElement;
+pane.setAttribute("aria-labelledby", "inspector-title");
+
+// The title bar, with its close button.
+const titleBar = element("div", "window-title inspector-title");
+const title = element("span", "", "Tavrin Inspector");
+title.id = "inspector-title";
+const close = element("button", "inspector-close", "\u00d7");
+close.type = "button";
+close.setAttribute("aria-label", "Close the inspector");
+close.title = "Close the inspector (Ctrl+I)";
+titleBar.append(title, close);
+
+// The controls: one row of buttons with the speed at its end.
+const commands = {
+  step: button("Step", "F10", () => step()),
+  stepBack: button("Step back", "Shift+F10", () => stepBack()),
+  run: button("Run to breakpoint", "F5", () => runToBreakpoint()),
+  stop: button("Stop", "Shift+F5", () => stopRun()),
+};
+const speedLabel = element("label", "inspector-speed-label", "Speed:");
+speedLabel.htmlFor = "inspector-speed";
+const speedSelect = element("select", "inspector-speed");
+speedSelect.id = "inspector-speed";
+for (const speed of SPEEDS) {
+  speedSelect.add(new Option(speed === 0 ? "Full speed" : `${speed} instructions/s`, String(speed)));
+}
+const controls = element("div", "inspector-controls");
+controls.append(commands.step, commands.stepBack, commands.run, commands.stop, speedLabel, speedSelect);
+
+// Not a live region: during a run it changes every frame.
+const status = element("div", "inspector-status");
+status.id = "inspector-status";
+const note = element("p", "inspector-note", NOTE);
+
+// Registers, stack and cells on the left; the memory listing takes the rest.
+const registers = section("Registers", "inspector-registers");
+const registerTable = table(["", "Decimal", "Hex"], "Registers");
+registers.append(registerTable.table);
+const registerCells: { decimal: HTMLTableCellElement; hex: HTMLTableCellElement }[] = [];
+let portCell: HTMLTableCellElement | null = null;
+
+const stackPart = section("Stack (sp to the top of memory)", "inspector-stack");
+const stack = new WordList("Address", "Stack");
+stackPart.append(element("div", "inspector-scroll"));
+stackPart.lastElementChild!.append(stack.element);
+const cellsPart = section("Internal I/O cells used", "inspector-cells");
+const cells = new WordList("Cell", "Internal I/O cells used");
+cellsPart.append(element("div", "inspector-scroll"));
+cellsPart.lastElementChild!.append(cells.element);
+
+const left = element("div", "inspector-left");
+left.append(registers, stackPart, cellsPart);
+
+const memoryPart = section("Memory (double-click a record to set or clear a breakpoint)", "inspector-memory");
+// The listing is a grid of rows rather than a table: rows out of view are
+// neither laid out nor painted (content-visibility), which keeps a refresh
+// during a run cheap. Every row has the same height, so cp's row is found
+// without asking the layout.
+const ROW_PX = 16;
+const listing = element("div", "inspector-listing");
+listing.setAttribute("role", "table");
+listing.setAttribute("aria-label", "Memory");
+const listingHead = element("div", "inspector-row inspector-listing-head");
+listingHead.setAttribute("role", "row");
+for (const column of MEMORY_COLUMNS) {
+  const heading = element("span", "", column);
+  heading.setAttribute("role", "columnheader");
+  listingHead.append(heading);
+}
+const listingBody = element("div", "inspector-listing-body");
+listingBody.setAttribute("role", "rowgroup");
+listing.append(listingHead, listingBody);
+let memoryRows: HTMLElement[] = [];
+const memoryScroll = element("div", "inspector-scroll inspector-memory-scroll");
+memoryScroll.append(listing);
+memoryPart.append(memoryScroll);
+
+const body = element("div", "inspector-body");
+body.append(left, memoryPart);
+pane.append(titleBar, controls, status, note, body);
+
+// The show/hide button beside the main window.
+const opener = element("button", "inspector-open", "Inspector");
+opener.type = "button";
+opener.title = "Show or hide the inspector (Ctrl+I)";
+opener.setAttribute("aria-controls", "inspector-pane");
+opener.setAttribute("aria-expanded", "false");
+opener.setAttribute("aria-keyshortcuts", "Control+I");
+const openerLine = element("p", "inspector-open-line");
+openerLine.append(opener);
+document.querySelector(".main-column")?.append(openerLine);
+
+// What the page knows of the machine: the memory as (opcode, operand) pairs,
+// the sources and the breakpoints, which belong to the inspector.
+let registerNames: string[] = [];
+let mnemonics: string[] = [];
+let memory = new Int32Array(0);
+let sources: { lines: number[]; texts: string[] } = { lines: [], texts: [] };
+const breakpoints = new Set<number>();
+let latest: Inspection | null = null;
+let shownCp = -1;
+let shown = false;
+let asked = false;
+let frameQueued = false;
+
+function buildRegisters(): void {
+  registerTable.body.replaceChildren();
+  registerCells.length = 0;
+  for (const name of registerNames) {
+    const row = registerTable.body.insertRow();
+    row.append(element("th", "", name));
+    registerCells.push({ decimal: row.insertCell(), hex: row.insertCell() });
+    row.cells[1].className = "inspector-number";
+    row.cells[2].className = "inspector-number";
+  }
+  const portRow = registerTable.body.insertRow();
+  portRow.append(element("th", "", "I/O port"));
+  portCell = portRow.insertCell();
+  portCell.className = "inspector-number";
+  portRow.insertCell();
+}
+
+function buildMemory(size: number): void {
+  memoryRows = [];
+  for (let address = 0; address < size; ++address) {
+    const row = element("div", "inspector-row");
+    row.setAttribute("role", "row");
+    row.dataset.address = String(address);
+    for (let c = 0; c < MEMORY_COLUMNS.length; ++c) {
+      const cell = element("span");
+      cell.setAttribute("role", "cell");
+      row.append(cell);
+    }
+    const bp = row.children[0] as HTMLElement;
+    bp.className = "inspector-bp";
+    bp.setAttribute("role", "button");
+    bp.setAttribute("aria-label", `Breakpoint at record ${address}`);
+    bp.title = "Click or double-click the record to set or clear a breakpoint";
+    row.children[1].textContent = String(address);
+    memoryRows.push(row);
+  }
+  listingBody.replaceChildren(...memoryRows);
+  shownCp = -1;
+}
+
+function showRecord(address: number): void {
+  const row = memoryRows[address];
+  if (row === undefined) return;
+  const cells = row.children as HTMLCollectionOf<HTMLElement>;
+  const opcode = memory[2 * address];
+  const operand = memory[2 * address + 1];
+  setText(cells[2], String(opcode));
+  setText(cells[3], mnemonics[opcode & 0xff] ?? "");
+  setText(cells[4], String(operand));
+  const line = sources.lines[address];
+  setText(cells[5], line !== undefined && line > 0 ? String(line) : "");
+  setText(cells[6], sources.texts[address] ?? "");
+  row.classList.toggle("inspector-no-source", address >= sources.lines.length);
+}
+
+function showBreakpoint(address: number): void {
+  const bp = memoryRows[address]?.children[0] as HTMLElement | undefined;
+  if (bp === undefined) return;
+  const set = breakpoints.has(address);
+  setText(bp, set ? "\u25cf" : "");
+  bp.setAttribute("aria-pressed", String(set));
+}
+
+// Keeps the record at cp in view, scrolling the listing only.
+function followCp(cp: number): void {
+  memoryRows[shownCp]?.classList.remove("inspector-current");
+  shownCp = cp;
+  const row = memoryRows[cp];
+  if (row === undefined) return;
+  row.classList.add("inspector-current");
+  // Below the heading row, which stays at the top.
+  const top = cp * ROW_PX;
+  const bottom = top + 2 * ROW_PX;
+  if (top < memoryScroll.scrollTop) {
+    memoryScroll.scrollTop = top;
+  } else if (bottom > memoryScroll.scrollTop + memoryScroll.clientHeight) {
+    memoryScroll.scrollTop = bottom - memoryScroll.clientHeight;
+  }
+}
+
+function showInspection(view: Inspection): void {
+  latest = view;
+  if (view.memorySize !== memory.length / 2) {
+    memory = new Int32Array(2 * view.memorySize);
+    buildMemory(view.memorySize);
+  }
+  const changed = new Set<number>();
+  if (view.sources !== null) {
+    sources = view.sources;
+    for (let a = 0; a < view.memorySize; ++a) changed.add(a);
+  }
+  if (view.memory !== null) {
+    memory.set(view.memory, 2 * view.memoryFirst);
+    for (let a = view.memoryFirst; a < view.memoryFirst + view.memory.length / 2; ++a) changed.add(a);
+  }
+  for (const address of changed) showRecord(address);
+  if (view.sources !== null) for (let a = 0; a < view.memorySize; ++a) showBreakpoint(a);
+
+  view.registers.forEach((value, i) => {
+    const cell = registerCells[i];
+    if (cell === undefined) return;
+    setText(cell.decimal, String(value));
+    setText(cell.hex, hexWord(value));
+  });
+  if (portCell !== null) setText(portCell, String(view.selectedPort));
+  const cp = register("cp");
+  if (cp !== shownCp) followCp(cp);
+  showStack(view);
+  cells.setRows(view.cells);
+  showStatus(view);
+  applyButtonStates();
+}
+
+function register(name: string): number {
+  return latest?.registers[registerNames.indexOf(name)] ?? 0;
+}
+
+// sp names the next free cell; everything above it up to the last record has
+// been pushed. A wild sp shows an empty stack rather than a guess.
+function showStack(view: Inspection): void {
+  const sp = register("sp");
+  const bp = register("bp");
+  const rows: [number, number][] = [];
+  if (sp >= 0 && sp < view.memorySize) {
+    for (let a = sp; a < view.memorySize; ++a) rows.push([a, memory[2 * a + 1]]);
+  }
+  const marks = new Map<number, string>();
+  marks.set(sp, "\u2190 sp");
+  marks.set(bp, marks.has(bp) ? `${marks.get(bp)} \u2190 bp` : "\u2190 bp");
+  stack.setRows(rows, marks);
+}
+
+function showStatus(view: Inspection): void {
+  let text: string;
+  if (view.running) {
+    text = view.speed > 0 ? `Running at ${view.speed} instructions/s` : "Running at full speed";
+  } else {
+    text = haltText(view.halt, view.faultReport, register("cp"));
+  }
+  text += `  \u00b7  ${view.steps} instructions`;
+  // During a slowed run the count changes with every instruction.
+  if (!view.running) text += `  \u00b7  ${view.undoDepth} to step back`;
+  setText(status, text);
+  status.classList.toggle("inspector-fault", !view.running && view.halt === HaltReason.Fault);
+}
+
+function applyButtonStates(): void {
+  const idle = isIdle();
+  commands.step.disabled = !idle;
+  commands.stepBack.disabled = !idle || (latest?.undoDepth ?? 0) === 0;
+  commands.run.disabled = !idle;
+  commands.stop.disabled = !isRunning();
+}
+
+// Asks for a copy of the machine at most once a frame, and only one at a time.
+function frame(): void {
+  frameQueued = false;
+  if (!shown) return;
+  if (!asked) {
+    asked = true;
+    send({ type: "inspect" });
+  }
+  queueFrame();
+}
+
+function queueFrame(): void {
+  if (frameQueued) return;
+  frameQueued = true;
+  requestAnimationFrame(frame);
+}
+
+const selectedSpeed = () => Number(speedSelect.value);
+
+// Breakpoints and a slowed speed belong to the inspector: with it hidden, the
+// main window's Run must not stop or crawl for reasons nobody sees. They come
+// back when it is shown again.
+function setShown(show: boolean): void {
+  if (show === shown) return;
+  shown = show;
+  pane.hidden = !show;
+  opener.setAttribute("aria-expanded", String(show));
+  send({ type: "breakpoints", addresses: show ? [...breakpoints] : [] });
+  send({ type: "speed", speed: show ? selectedSpeed() : 0 });
+  if (show) queueFrame();
+}
+
+export const toggleInspector = () => setShown(!shown);
+
+function step(): void {
+  if (!shown || !isIdle()) return;
+  runStarted();
+  send({ type: "step" });
+}
+
+function stepBack(): void {
+  if (!shown || !isIdle()) return;
+  send({ type: "stepBack" });
+}
+
+function runToBreakpoint(): void {
+  if (!shown || !isIdle()) return;
+  // The main window's own run, so that its buttons follow and its Stop works.
+  runStarted();
+  send({ type: "run" });
+}
+
+function stopRun(): void {
+  if (isRunning()) send({ type: "stop" });
+}
+
+function toggleBreakpoint(address: number): void {
+  if (address < 0 || address >= memory.length / 2) return;
+  if (breakpoints.has(address)) breakpoints.delete(address);
+  else breakpoints.add(address);
+  showBreakpoint(address);
+  if (shown) send({ type: "breakpoints", addresses: [...breakpoints] });
+}
+
+// The record of a click, and whether it was on the Bp cell.
+function clicked(event: Event): [number, boolean] | null {
+  const target = event.target as HTMLElement;
+  const row = target.closest<HTMLElement>(".inspector-row");
+  if (row?.dataset.address === undefined) return null;
+  return [Number(row.dataset.address), target.closest(".inspector-bp") !== null];
+}
+
+listingBody.addEventListener("click", (event) => {
+  const at = clicked(event);
+  if (at !== null && at[1]) toggleBreakpoint(at[0]);
+});
+listingBody.addEventListener("dblclick", (event) => {
+  const at = clicked(event);
+  // The Bp cell's two clicks have toggled it already.
+  if (at !== null && !at[1]) toggleBreakpoint(at[0]);
+});
+speedSelect.addEventListener("change", () => {
+  if (shown) send({ type: "speed", speed: selectedSpeed() });
+});
+opener.addEventListener("click", toggleInspector);
+close.addEventListener("click", () => setShown(false));
+
+// The desktop's shortcuts; F5 would reload the page, so it is taken only
+// while the inspector is shown.
+const KEYS: Record<string, () => void> = {
+  F10: step,
+  "Shift+F10": stepBack,
+  F5: runToBreakpoint,
+  "Shift+F5": stopRun,
+};
+document.addEventListener("keydown", (event) => {
+  if (event.ctrlKey && !event.shiftKey && !event.altKey && event.key.toLowerCase() === "i") {
+    event.preventDefault();
+    toggleInspector();
+    return;
+  }
+  if (!shown || event.ctrlKey || event.altKey || event.metaKey) return;
+  const command = KEYS[(event.shiftKey ? "Shift+" : "") + event.key];
+  if (command === undefined) return;
+  event.preventDefault();
+  command();
+});
+
+onStateChange(applyButtonStates);
+onWorkerMessage((data) => {
+  switch (data.type) {
+    case "ready":
+      registerNames = data.registerNames;
+      mnemonics = data.mnemonics;
+      buildRegisters();
+      applyButtonStates();
+      return;
+    case "inspection":
+      // Taken in even when just hidden: the worker sends only what changed.
+      asked = false;
+      showInspection(data.inspection);
+      return;
+  }
+});

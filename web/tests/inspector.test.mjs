@@ -1,0 +1,278 @@
+// The inspector in headless Chromium, driven through accessible names: steps
+// and step back with the registers and the record at cp, breakpoints in full
+// speed and slowed runs, breakpoints set aside while it is hidden, a slowed
+// run stopped from either window, and port 0's dialog during a slowed run.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import {
+  answerDialog,
+  byName,
+  click,
+  enabledButtons,
+  launch,
+  loadFile,
+  openPage,
+  programm,
+  serve,
+  waitForState,
+  writeSource,
+} from "./support.mjs";
+
+const IDLE_BUTTONS = ["Load", "Programm", "Clear", "Run", "Reset"];
+const RUNNING_BUTTONS = ["Load", "Stop"];
+
+// x is placed after the code, at record 4.
+const STEPS = "x = 0\n        LDAU 5\n        ADDU 2\n        STAD x\n        STOP\n";
+const LOOP = "loop:\n        ADDU 1\n        SUBU 1\n        JMP loop\n";
+const ASK = "        IN\n        ADDU 1\n        STOP\n";
+
+let server;
+let browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// A page with the inspector shown and the source programmed.
+async function withInspector(source, use) {
+  const page = await openPage(browser, server.url);
+  await page.setViewport({ width: 1500, height: 900 });
+  try {
+    await click(page, "Inspector");
+    await page.waitForSelector("#inspector-pane:not([hidden])");
+    await loadFile(page, writeSource("inspected.asm", source));
+    await programm(page);
+    await use(page);
+    assert.deepEqual(page.errors, [], "no script errors in the page");
+  } finally {
+    await page.close();
+  }
+}
+
+// The inspector's own controls: its Stop shares its name with the main window's.
+async function press(page, name) {
+  const pane = await page.$("#inspector-pane");
+  const control = await pane.waitForSelector(`aria/${name}[role="button"]`);
+  await control.click();
+}
+
+async function inspectorEnabled(page) {
+  return page.$$eval("#inspector-pane .inspector-command", (buttons) =>
+    buttons.filter((b) => !b.disabled).map((b) => b.textContent),
+  );
+}
+
+const waitForStatus = (page, text) =>
+  page
+    .waitForFunction(
+      (text) => document.querySelector("#inspector-status").textContent === text,
+      { timeout: 30_000 },
+      text,
+    )
+    .catch(async (error) => {
+      const shown = await page.$eval("#inspector-status", (s) => s.textContent);
+      throw new Error(`status "${shown}", not "${text}"`, { cause: error });
+    });
+
+const statusText = (page) => page.$eval("#inspector-status", (s) => s.textContent);
+
+// The decimal and hex texts of a register's row.
+function register(page, name) {
+  return page.$$eval(
+    "#inspector-pane table[aria-label=Registers] tbody tr",
+    (rows, name) => {
+      const row = rows.find((r) => r.cells[0].textContent === name);
+      return [row.cells[1].textContent, row.cells[2].textContent];
+    },
+    name,
+  );
+}
+
+// The texts of a memory record's row, by column heading.
+function record(page, address) {
+  return page.$eval(
+    "#inspector-pane [role=table][aria-label=Memory]",
+    (table, address) => {
+      const headings = [...table.querySelectorAll("[role=columnheader]")].map((c) => c.textContent);
+      const cells = table.querySelectorAll(`[data-address="${address}"] > *`);
+      return Object.fromEntries(headings.map((h, i) => [h, cells[i].textContent]));
+    },
+    address,
+  );
+}
+
+const currentRecords = (page) =>
+  page.$$eval("#inspector-pane .inspector-current", (rows) => rows.map((r) => Number(r.dataset.address)));
+
+async function chooseSpeed(page, text) {
+  const select = await byName(page, "Speed:", "combobox");
+  await select.evaluate((s, text) => {
+    s.value = [...s.options].find((o) => o.text === text).value;
+    s.dispatchEvent(new Event("change"));
+  }, text);
+}
+
+async function toggleBreakpoint(page, address) {
+  const pane = await page.$("#inspector-pane");
+  const cell = await pane.waitForSelector(`aria/Breakpoint at record ${address}[role="button"]`);
+  await cell.click();
+  await page.waitForFunction((c) => c.getAttribute("aria-pressed") === "true", {}, cell);
+}
+
+describe("inspector", () => {
+  test("the Inspector button and Ctrl+I show and hide it", async () => {
+    const page = await openPage(browser, server.url);
+    try {
+      const pane = await page.$("#inspector-pane");
+      const hidden = () => pane.evaluate((p) => p.hidden);
+      assert.equal(await hidden(), true);
+      await click(page, "Inspector");
+      assert.equal(await hidden(), false);
+      assert.equal(await pane.evaluate((p) => p.querySelector("#inspector-title").textContent), "Tavrin Inspector");
+      await page.keyboard.down("Control");
+      await page.keyboard.press("i");
+      await page.keyboard.up("Control");
+      assert.equal(await hidden(), true);
+      await page.keyboard.down("Control");
+      await page.keyboard.press("i");
+      await page.keyboard.up("Control");
+      assert.equal(await hidden(), false);
+      await click(page, "Close the inspector");
+      assert.equal(await hidden(), true);
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test("a step shows the next record and the registers; step back undoes it", () =>
+    withInspector(STEPS, async (page) => {
+      await waitForStatus(page, "Ready; next is record 0  \u00b7  0 instructions  \u00b7  0 to step back");
+      const { Opcode, ...first } = await record(page, 0);
+      assert.match(Opcode, /^\d+$/);
+      assert.deepEqual(first, { Bp: "", Address: "0", Mnemonic: "LDAU", Operand: "5", Line: "2", Source: "LDAU 5" });
+      assert.deepEqual(await currentRecords(page), [0]);
+      assert.deepEqual(await inspectorEnabled(page), ["Step", "Run to breakpoint"]);
+
+      await press(page, "Step");
+      await waitForStatus(page, "Stepped; next is record 1  \u00b7  1 instructions  \u00b7  1 to step back");
+      assert.deepEqual(await register(page, "akku"), ["5", "$00000005"]);
+      assert.deepEqual(await register(page, "cp"), ["1", "$00000001"]);
+      assert.deepEqual(await currentRecords(page), [1]);
+      // The keyboard's step, as on the desktop.
+      await page.keyboard.press("F10");
+      await waitForStatus(page, "Stepped; next is record 2  \u00b7  2 instructions  \u00b7  2 to step back");
+      await press(page, "Step");
+      await waitForStatus(page, "Stepped; next is record 3  \u00b7  3 instructions  \u00b7  3 to step back");
+      assert.deepEqual(await register(page, "akku"), ["7", "$00000007"]);
+      assert.equal((await record(page, 4)).Operand, "7", "STAD x wrote into x's record");
+      assert.deepEqual(await enabledButtons(page), IDLE_BUTTONS);
+
+      await press(page, "Step back");
+      await waitForStatus(page, "Ready; next is record 2  \u00b7  2 instructions  \u00b7  2 to step back");
+      assert.equal((await record(page, 4)).Operand, "0", "the store is undone");
+      assert.deepEqual(await currentRecords(page), [2]);
+      await page.keyboard.down("Shift");
+      await page.keyboard.press("F10");
+      await page.keyboard.up("Shift");
+      await waitForStatus(page, "Ready; next is record 1  \u00b7  1 instructions  \u00b7  1 to step back");
+      assert.deepEqual(await register(page, "akku"), ["5", "$00000005"]);
+      await press(page, "Step back");
+      await waitForStatus(page, "Ready; next is record 0  \u00b7  0 instructions  \u00b7  0 to step back");
+      assert.deepEqual(await register(page, "akku"), ["0", "$00000000"]);
+      assert.deepEqual(await inspectorEnabled(page), ["Step", "Run to breakpoint"]);
+    }));
+
+  describe("a breakpoint stops a run at its record, and the next run leaves from it", () => {
+    for (const speed of ["Full speed", "1000 instructions/s"]) {
+      test(speed, () =>
+        withInspector(LOOP, async (page) => {
+          await chooseSpeed(page, speed);
+          await toggleBreakpoint(page, 2);
+          for (const steps of [2, 5, 8]) {
+            await press(page, "Run to breakpoint");
+            await waitForState(page, "idle");
+            await waitForStatus(
+              page,
+              `Breakpoint before record 2  \u00b7  ${steps} instructions  \u00b7  ` +
+                `${speed === "Full speed" ? 0 : steps} to step back`,
+            );
+            assert.deepEqual(await currentRecords(page), [2]);
+            assert.deepEqual(await enabledButtons(page), IDLE_BUTTONS);
+          }
+          // The main window's Run stops there too while the inspector is shown.
+          await click(page, "Run");
+          await waitForState(page, "idle");
+          await waitForStatus(page, `Breakpoint before record 2  \u00b7  11 instructions  \u00b7  ` +
+            `${speed === "Full speed" ? 0 : 11} to step back`);
+        }),
+      );
+    }
+  });
+
+  test("while it is hidden its breakpoints do not stop the main window's Run", () =>
+    withInspector(STEPS, async (page) => {
+      await toggleBreakpoint(page, 1);
+      await click(page, "Close the inspector");
+      await click(page, "Run");
+      await waitForState(page, "idle");
+      await click(page, "Inspector");
+      await waitForStatus(page, "Stopped at the STOP in record 3  \u00b7  4 instructions  \u00b7  0 to step back");
+      // Shown again, the breakpoint is back.
+      await click(page, "Reset");
+      await press(page, "Run to breakpoint");
+      await waitForState(page, "idle");
+      await waitForStatus(page, "Breakpoint before record 1  \u00b7  1 instructions  \u00b7  0 to step back");
+    }));
+
+  describe("a slowed run can be stopped", () => {
+    for (const from of ["the inspector", "the main window"]) {
+      test(`from ${from}`, () =>
+        withInspector(LOOP, async (page) => {
+          await chooseSpeed(page, "1 instructions/s");
+          await press(page, "Run to breakpoint");
+          await waitForState(page, "running");
+          await page.waitForFunction(() =>
+            document.querySelector("#inspector-status").textContent.startsWith("Running at 1 instructions/s  \u00b7  "),
+          );
+          // Both windows follow the run.
+          assert.deepEqual(await enabledButtons(page), RUNNING_BUTTONS);
+          assert.deepEqual(await inspectorEnabled(page), ["Stop"]);
+          if (from === "the inspector") await press(page, "Stop");
+          else await click(page, "Stop");
+          await waitForState(page, "idle");
+          await page.waitForFunction(() =>
+            document.querySelector("#inspector-status").textContent.startsWith("Stopped by request"),
+          );
+          // Every instruction of a slowed run can be stepped back.
+          const [, cp, steps, undo] = (await statusText(page)).match(
+            /^Stopped by request before record (\d+) {2}\u00b7 {2}(\d+) instructions {2}\u00b7 {2}(\d+) to step back$/,
+          );
+          assert.ok(Number(steps) >= 1);
+          assert.equal(undo, steps);
+          assert.equal(Number(cp), Number(steps) % 3);
+          assert.deepEqual(await inspectorEnabled(page), ["Step", "Step back", "Run to breakpoint"]);
+          assert.deepEqual(await enabledButtons(page), IDLE_BUTTONS);
+        }),
+      );
+    }
+  });
+
+  test("port 0's dialog works during a slowed run", () =>
+    withInspector(ASK, async (page) => {
+      await chooseSpeed(page, "100 instructions/s");
+      await press(page, "Run to breakpoint");
+      const field = await byName(page, "Input", "textbox");
+      await field.evaluate((f) => f.select());
+      await field.type("41");
+      await answerDialog(page, "Input", "OK");
+      await waitForState(page, "idle");
+      // The STOP itself is not undone.
+      await waitForStatus(page, "Stopped at the STOP in record 2  \u00b7  3 instructions  \u00b7  2 to step back");
+      assert.deepEqual(await register(page, "akku"), ["42", "$0000002A"]);
+    }));
+});

@@ -1,0 +1,167 @@
+// The inspector's C interface to the browser edition's machine (board.h): a
+// copy of the machine laid out flat for the worker to read from the module's
+// memory, the records' sources, steps in batches (a single step, and the
+// worker's pacing of a slowed run), step back and breakpoints.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/register_table.h"
+#include "isa/disassembly.h"
+#include "web/wasm/board.h"
+
+namespace {
+
+using namespace tavrin;
+using namespace tavrin::web;
+
+// The copy of the machine as the worker reads it: 32-bit words, the
+// registers last, in kRegisterTable's order. Keep in step with worker.ts.
+struct InspectorView {
+    std::int32_t halt;  // HaltReason
+    std::int32_t selectedPort;
+    std::uint32_t stepsLow;
+    std::uint32_t stepsHigh;
+    std::uint32_t undoDepth;
+    std::int32_t memorySize;
+    const std::int32_t* memory;  // (opcode, operand) per record
+    std::int32_t cellCount;
+    const std::int32_t* cells;  // (port, value) per used cell
+    const char* faultReport;    // empty unless the last run ended on a fault
+    std::int32_t registers[kRegisterCount];
+};
+
+struct Inspection {
+    MachineSnapshot snapshot;
+    std::vector<std::int32_t> memory;
+    std::vector<std::int32_t> cells;
+    std::string faultReport;
+    InspectorView view{};
+};
+
+Inspection& TheInspection() {
+    static Inspection inspection;
+    return inspection;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int tavrin_register_count() {
+    return static_cast<int>(kRegisterCount);
+}
+
+// A register's name by its index in the machine's order; null past the last.
+EMSCRIPTEN_KEEPALIVE const char* tavrin_register_name(int index) {
+    static std::vector<std::string> names;
+    if (names.empty()) {
+        for (const RegisterInfo& info : kRegisterTable) names.emplace_back(info.name);
+    }
+    return index >= 0 && index < static_cast<int>(names.size())
+               ? names[static_cast<std::size_t>(index)].c_str()
+               : nullptr;
+}
+
+// The mnemonic of an opcode byte (0 to 255), as the listings show it.
+EMSCRIPTEN_KEEPALIVE const char* tavrin_mnemonic(int opcode) {
+    static std::vector<std::string> mnemonics;
+    if (mnemonics.empty()) {
+        for (int byte = 0; byte < 256; ++byte) {
+            mnemonics.emplace_back(MnemonicOf(static_cast<std::uint8_t>(byte)));
+        }
+    }
+    return mnemonics[static_cast<std::size_t>(opcode & 0xFF)].c_str();
+}
+
+// Takes a copy of the machine; valid until the next call. Called between
+// slices, so the copy is exact.
+EMSCRIPTEN_KEEPALIVE const InspectorView* tavrin_inspect() {
+    Board& board = TheBoard();
+    Controller& controller = board.session.Machine();
+    Inspection& in = TheInspection();
+    controller.Snapshot(in.snapshot);
+    const MachineSnapshot& s = in.snapshot;
+    in.memory.resize(s.memory.size() * 2);
+    for (std::size_t i = 0; i < s.memory.size(); ++i) {
+        in.memory[2 * i] = s.memory[i].opcode;
+        in.memory[2 * i + 1] = s.memory[i].Operand();
+    }
+    in.cells.clear();
+    for (const auto& [port, value] : s.usedCells) {
+        in.cells.push_back(port);
+        in.cells.push_back(value);
+    }
+    in.faultReport = board.session.FaultReport().value_or("");
+    InspectorView& v = in.view;
+    v.halt = static_cast<std::int32_t>(controller.LastHalt());
+    v.selectedPort = s.selectedPort;
+    v.stepsLow = static_cast<std::uint32_t>(s.steps);
+    v.stepsHigh = static_cast<std::uint32_t>(s.steps >> 32);
+    v.undoDepth = static_cast<std::uint32_t>(controller.UndoDepth());
+    v.memorySize = static_cast<std::int32_t>(s.memory.size());
+    v.memory = in.memory.data();
+    v.cellCount = static_cast<std::int32_t>(s.usedCells.size());
+    v.cells = in.cells.data();
+    v.faultReport = in.faultReport.c_str();
+    for (std::size_t i = 0; i < kRegisterCount; ++i) {
+        v.registers[i] = s.registers.Get(kRegisterTable[i].id);
+    }
+    return &v;
+}
+
+// Where each record of the last successful Programm came from: as many as
+// there were records; none after a failed one and after Clear.
+EMSCRIPTEN_KEEPALIVE int tavrin_source_count() {
+    return static_cast<int>(TheBoard().session.RecordSources().size());
+}
+
+EMSCRIPTEN_KEEPALIVE int tavrin_source_line(int index) {
+    const auto& sources = TheBoard().session.RecordSources();
+    return index >= 0 && index < static_cast<int>(sources.size())
+               ? sources[static_cast<std::size_t>(index)].line
+               : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tavrin_source_text(int index) {
+    const auto& sources = TheBoard().session.RecordSources();
+    return index >= 0 && index < static_cast<int>(sources.size())
+               ? sources[static_cast<std::size_t>(index)].text.c_str()
+               : "";
+}
+
+// Runs at most count instructions, recorded for step back: a single step, or
+// one batch of a slowed run that the worker paces. `continuing`: the batch
+// carries on a run, so a breakpoint on its first instruction stops it (the
+// first instruction of a run leaves from its breakpoint). Returns what
+// tavrin_run_slice returns, with 8 when all count instructions ran.
+EMSCRIPTEN_KEEPALIVE int tavrin_run_steps(double count, int continuing) {
+    Board& board = TheBoard();
+    board.pending = Pending::None;
+    const std::optional<HaltReason> halt =
+        board.session.Machine().RunStepsHere(static_cast<std::uint64_t>(count), continuing != 0);
+    if (halt == HaltReason::StepLimit && board.pending == Pending::None) return kStepsDone;
+    return SliceResult(halt);
+}
+
+// The instructions run since the last Reset, for pacing.
+EMSCRIPTEN_KEEPALIVE double tavrin_steps() {
+    return static_cast<double>(TheBoard().session.Machine().StepCount());
+}
+
+// Undoes the last recorded instruction; 0 when there is nothing to undo.
+EMSCRIPTEN_KEEPALIVE int tavrin_step_back() {
+    return TheBoard().session.Machine().StepBack() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void tavrin_set_breakpoint(int address, int set) {
+    TheBoard().session.Machine().SetBreakpoint(address, set != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void tavrin_clear_breakpoints() {
+    TheBoard().session.Machine().ClearBreakpoints();
+}
+
+}  // extern "C"
