@@ -23,8 +23,10 @@ const TYPES = {
   ".webmanifest": "application/manifest+json",
 };
 
-// Serves files only, with no special headers, like any static web server.
-// Counts the bytes it sends, for the benchmark.
+// Serves files only, as any static web server does: no special headers, but
+// the usual validators (Last-Modified, ETag), so that a browser asks again
+// with If-None-Match and gets "304 Not Modified" for a file it has. Counts
+// the bytes of the bodies it sends, for the benchmark.
 export async function serve(dir = webDir) {
   let bytes = 0;
   const server = createServer((request, response) => {
@@ -32,11 +34,20 @@ export async function serve(dir = webDir) {
     let file = join(dir, path);
     try {
       if (statSync(file).isDirectory()) file = join(file, "index.html");
+      const stat = statSync(file);
+      const tag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}"`;
+      if (request.headers["if-none-match"] === tag) {
+        response.writeHead(304, { ETag: tag });
+        response.end();
+        return;
+      }
       const body = readFileSync(file);
       bytes += body.length;
       response.writeHead(200, {
         "Content-Type": TYPES[extname(file)] ?? "application/octet-stream",
         "Content-Length": body.length,
+        "Last-Modified": stat.mtime.toUTCString(),
+        ETag: tag,
       });
       response.end(body);
     } catch {
