@@ -1,12 +1,15 @@
-// Takes docs/web.png: the page after examples/ports.asm has run, with the
-// panels in the views of the desktop's screenshot. Build first with
-// scripts/web.sh --build; then: node web/screenshot.mjs
+// Takes the pictures in docs/: web.png, the main window after
+// examples/ports.asm has run, with the panels in the views of the desktop's
+// screenshot; and workbench.png, the whole page with a wrong solution of an
+// exercise in the editor, checked, and stepped in the inspector. Build first
+// with scripts/web.sh --build; then: node web/screenshot.mjs
 import { join } from "node:path";
 import {
   answerDialog,
   chooseExample,
   click,
   launch,
+  loadFile,
   openPage,
   root,
   selectView,
@@ -14,10 +17,7 @@ import {
   waitForState,
 } from "./tests/support.mjs";
 
-const server = await serve();
-const browser = await launch();
-try {
-  const page = await openPage(browser, server.url);
+async function mainWindow(page) {
   await page.setViewport({ width: 680, height: 600 });
   await chooseExample(page, "ports.asm");
   await selectView(page, "Port A", "Leds");
@@ -30,6 +30,48 @@ try {
   await waitForState(page, "idle");
   await page.evaluate(() => document.activeElement?.blur());
   await page.screenshot({ path: join(root, "docs/web.png") });
+}
+
+async function workbench(page) {
+  await page.setViewport({ width: 1380, height: 1180 });
+  await loadFile(page, join(root, "examples/exercises/count_down_wrong.asm"));
+  await page.waitForFunction(() => document.querySelector(".editor-text .cm-line")?.textContent);
+  await page.waitForSelector('#check-exercises option[value="count_down.toml"]');
+  await page.select("#check-exercises", "count_down.toml");
+  await page.waitForFunction(() => /^Check /.test(document.querySelector(".check-summary").textContent));
+  await click(page, "Check");
+  await page.waitForFunction(() => / points$/.test(document.querySelector(".check-summary").textContent));
+  await click(page, "Programm");
+  await answerDialog(page, "Ok");
+  await click(page, "Inspector");
+  await page.waitForSelector("#inspector-pane:not([hidden])");
+  const pane = await page.$("#inspector-pane");
+  const step = await pane.waitForSelector('aria/Step[role="button"]');
+  // The first record reads n from port 0: 3.
+  await step.click();
+  const input = await page.waitForSelector("dialog[open] input");
+  await input.evaluate((field) => (field.value = "3"));
+  await answerDialog(page, undefined, "OK");
+  for (let n = 2; n <= 6; ++n) {
+    await step.click();
+    await page.waitForFunction(
+      (n) => document.querySelector("#inspector-status").textContent.includes(`${n} instructions`),
+      {},
+      n,
+    );
+  }
+  await page.evaluate(() => document.activeElement?.blur());
+  await page.screenshot({ path: join(root, "docs/workbench.png"), fullPage: true });
+}
+
+const server = await serve();
+const browser = await launch();
+try {
+  const first = await openPage(browser, server.url);
+  await mainWindow(first);
+  await first.close();
+  const second = await openPage(browser, server.url);
+  await workbench(second);
 } finally {
   await browser.close();
   await server.close();
