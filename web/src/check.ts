@@ -3,7 +3,7 @@
 // desktop's check panel shows them. The tests run in a worker of their own,
 // never on the main window's machine.
 import type { Answer, CheckOutcome, ExerciseInfo, FromChecker, ToChecker } from "./check_protocol";
-import { currentSource } from "./main_window";
+import { currentSource, listFiles } from "./main_window";
 
 export interface CheckSource {
   name: string;
@@ -268,16 +268,6 @@ builtIn.addEventListener("change", () => {
   });
 });
 
-// The built-in examples' exercises, listed by the build in exercises/index.json.
-async function listExercises(): Promise<void> {
-  try {
-    const response = await fetch("exercises/index.json");
-    const names = (await response.json()) as string[];
-    for (const name of names) builtIn.add(new Option(name, name));
-  } catch {
-    builtIn.disabled = true;
-  }
-}
 
 // ---- "Check"
 
@@ -324,4 +314,5 @@ document.addEventListener("keydown", (event) => {
 });
 
 showExercise(null);
-void listExercises();
+// The built-in examples' exercises.
+void listFiles(builtIn, "exercises");

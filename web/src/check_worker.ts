@@ -4,22 +4,11 @@
 // wants by ending this worker.
 import createTavrin, { type TavrinModule } from "./tavrin_web.js";
 import type { FromChecker, ToChecker } from "./check_protocol";
+import { withBytes } from "./heap";
 
 const post = (message: FromChecker) => (self as unknown as Worker).postMessage(message);
 
 const loading: Promise<TavrinModule> = createTavrin();
-
-// Copies the bytes into the module's memory for the call, NUL-terminated.
-function withBytes<T>(core: TavrinModule, bytes: Uint8Array, use: (pointer: number) => T): T {
-  const pointer = core._malloc(bytes.length + 1);
-  core.HEAPU8.set(bytes, pointer);
-  core.HEAPU8[pointer + bytes.length] = 0;
-  try {
-    return use(pointer);
-  } finally {
-    core._free(pointer);
-  }
-}
 
 const utf8 = new TextEncoder();
 

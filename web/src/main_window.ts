@@ -285,14 +285,15 @@ document.addEventListener("drop", (event) => {
   choose(fromFile(file));
 });
 
-// The built-in examples, listed by the build in examples/index.json.
-async function listExamples(): Promise<void> {
+// Fills a choice with the files the build listed in a folder's index.json;
+// without the list the choice is disabled.
+export async function listFiles(choice: HTMLSelectElement, folder: string): Promise<void> {
   try {
-    const response = await fetch("examples/index.json");
+    const response = await fetch(`${folder}/index.json`);
     const names = (await response.json()) as string[];
-    for (const name of names) examples.add(new Option(name, name));
+    for (const name of names) choice.add(new Option(name, name));
   } catch {
-    examples.disabled = true;
+    choice.disabled = true;
   }
 }
 examples.addEventListener("change", () => {
@@ -310,4 +311,4 @@ examples.addEventListener("change", () => {
 });
 
 applyButtonStates();
-void listExamples();
+void listFiles(examples, "examples");

@@ -5,45 +5,24 @@
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import {
   byName,
   click,
-  launch,
   loadFile,
-  openPage,
   programm,
   root,
   selectView,
-  serve,
   waitForState,
   writeSource,
+  pageFixture,
 } from "./support.mjs";
 
 const OPEN_EXERCISE = "Open exercise\u2026";
 const exercises = join(root, "examples/exercises");
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function withPage(use) {
-  const page = await openPage(browser, server.url);
-  await page.setViewport({ width: 1400, height: 800 });
-  try {
-    await use(page);
-    assert.deepEqual(page.errors, [], "no script errors in the page");
-  } finally {
-    await page.close();
-  }
-}
+const fixture = pageFixture();
+const withPage = (use) => fixture.withPage(use, { viewport: { width: 1400, height: 800 } });
 
 const summary = (page) => page.$eval(".check-summary", (p) => p.textContent);
 // Waits for the summary to match a pattern, or to be a text.

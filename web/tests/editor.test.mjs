@@ -5,32 +5,21 @@
 // replaced.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import {
   answerDialog,
   byName,
   chooseExample,
   click,
-  launch,
   loadFile,
-  openPage,
   programm,
   root,
-  serve,
   waitForState,
   writeSource,
+  pageFixture,
 } from "./support.mjs";
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const fixture = pageFixture();
 
 // The browser's save picker, standing in for the user's choice of file: every
 // file written is recorded in window.savedFiles as {name, bytes}.
@@ -48,26 +37,11 @@ function fakeSavePicker() {
   });
 }
 
-// Each test in a fresh browser context: the editor's kept text is per origin.
-async function withPage(use) {
-  const context = await browser.createBrowserContext();
-  const page = await openPage(
-    {
-      newPage: async () => {
-        const fresh = await context.newPage();
-        await fresh.evaluateOnNewDocument(fakeSavePicker);
-        return fresh;
-      },
-    },
-    server.url,
-  );
-  await page.setViewport({ width: 1300, height: 760 });
-  try {
-    await use(page);
-    assert.deepEqual(page.errors, [], "no script errors in the page");
-  } finally {
-    await context.close();
-  }
+function withPage(use) {
+  return fixture.withPage(use, {
+    viewport: { width: 1300, height: 760 },
+    beforeLoad: (page) => page.evaluateOnNewDocument(fakeSavePicker),
+  });
 }
 
 const editorText = (page) =>

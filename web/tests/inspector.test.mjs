@@ -3,19 +3,17 @@
 // speed and slowed runs, breakpoints set aside while it is hidden, a slowed
 // run stopped from either window, and port 0's dialog during a slowed run.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import {
   answerDialog,
   byName,
   click,
   enabledButtons,
-  launch,
   loadFile,
-  openPage,
   programm,
-  serve,
   waitForState,
   writeSource,
+  pageFixture,
 } from "./support.mjs";
 
 const IDLE_BUTTONS = ["Load", "Programm", "Clear", "Run", "Reset"];
@@ -26,31 +24,19 @@ const STEPS = "x = 0\n        LDAU 5\n        ADDU 2\n        STAD x\n        ST
 const LOOP = "loop:\n        ADDU 1\n        SUBU 1\n        JMP loop\n";
 const ASK = "        IN\n        ADDU 1\n        STOP\n";
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const fixture = pageFixture();
 
 // A page with the inspector shown and the source programmed.
-async function withInspector(source, use) {
-  const page = await openPage(browser, server.url);
-  await page.setViewport({ width: 1500, height: 900 });
-  try {
-    await click(page, "Inspector");
-    await page.waitForSelector("#inspector-pane:not([hidden])");
-    await loadFile(page, writeSource("inspected.asm", source));
-    await programm(page);
-    await use(page);
-    assert.deepEqual(page.errors, [], "no script errors in the page");
-  } finally {
-    await page.close();
-  }
+function withInspector(source, use) {
+  return fixture.withPage(use, {
+    viewport: { width: 1500, height: 900 },
+    setup: async (page) => {
+      await click(page, "Inspector");
+      await page.waitForSelector("#inspector-pane:not([hidden])");
+      await loadFile(page, writeSource("inspected.asm", source));
+      await programm(page);
+    },
+  });
 }
 
 // The inspector's own controls: its Stop shares its name with the main window's.
@@ -124,9 +110,8 @@ async function toggleBreakpoint(page, address) {
 }
 
 describe("inspector", () => {
-  test("the Inspector button and Ctrl+I show and hide it", async () => {
-    const page = await openPage(browser, server.url);
-    try {
+  test("the Inspector button and Ctrl+I show and hide it", () =>
+    fixture.withPage(async (page) => {
       const pane = await page.$("#inspector-pane");
       const hidden = () => pane.evaluate((p) => p.hidden);
       assert.equal(await hidden(), true);
@@ -143,11 +128,7 @@ describe("inspector", () => {
       assert.equal(await hidden(), false);
       await click(page, "Close the inspector");
       assert.equal(await hidden(), true);
-      assert.deepEqual(page.errors, []);
-    } finally {
-      await page.close();
-    }
-  });
+    }));
 
   test("a step shows the next record and the registers; step back undoes it", () =>
     withInspector(STEPS, async (page) => {

@@ -5,23 +5,21 @@
 import assert from "node:assert/strict";
 import { mkdirSync, truncateSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import {
   answerDialog,
   byName,
   chooseExample,
   click,
   enabledButtons,
-  launch,
   loadFile,
-  openPage,
   pixel,
   programm,
   root,
   selectView,
-  serve,
   waitForState,
   writeSource,
+  pageFixture,
 } from "./support.mjs";
 
 const GREEN = [0, 255, 0];
@@ -37,26 +35,8 @@ const FLOOD = "        IOPTU 65537\nloop:\n        ADDU 1\n        OUT\n        
 const shots = join(root, "build/web-test");
 mkdirSync(shots, { recursive: true });
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function withPage(use) {
-  const page = await openPage(browser, server.url);
-  try {
-    await use(page);
-    assert.deepEqual(page.errors, [], "no script errors in the page");
-  } finally {
-    await page.close();
-  }
-}
+const fixture = pageFixture();
+const withPage = (use) => fixture.withPage(use);
 
 // Centre of segment k (a to g) and of the LED of bit `bit`, on the canvas.
 const SEGMENT_CENTRES = [[95, 2], [117, 25], [117, 70], [95, 92], [72, 70], [72, 25], [95, 47]];

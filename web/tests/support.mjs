@@ -7,6 +7,8 @@ import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import assert from "node:assert/strict";
+import { after, before } from "node:test";
 import puppeteer from "puppeteer-core";
 
 export const root = resolve(fileURLToPath(import.meta.url), "../../..");
@@ -91,7 +93,8 @@ export async function launch() {
 // A fresh page on the served edition, with its worker up and its panels built.
 // A browser gives each page a fresh context of its own, so that no test sees
 // another's stored text or service worker; closing the page closes it.
-export async function openPage(browser, url) {
+// `beforeLoad(page)` runs before the page is opened (scripts to add to it).
+export async function openPage(browser, url, { beforeLoad } = {}) {
   let page;
   if (typeof browser.createBrowserContext === "function") {
     const context = await browser.createBrowserContext();
@@ -104,6 +107,7 @@ export async function openPage(browser, url) {
   } else {
     page = await browser.newPage();
   }
+  await beforeLoad?.(page);
   const errors = [];
   page.on("pageerror", (error) => errors.push(error.message));
   page.on("console", (message) => {
@@ -208,4 +212,39 @@ export function writeSource(name, text) {
   const path = join(mkdtempSync(join(tmpdir(), "tavrin-src-")), name);
   writeFileSync(path, Buffer.from(text, "latin1"));
   return path;
+}
+
+// One server and one browser for a test file. `withPage(use, options)` gives a
+// test a fresh page (options: `viewport`, `beforeLoad`, and `setup(page)` run
+// once the page is up), and checks at the end that it logged no script errors.
+export function pageFixture() {
+  let server;
+  let browser;
+  before(async () => {
+    server = await serve();
+    browser = await launch();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+  return {
+    get server() {
+      return server;
+    },
+    get browser() {
+      return browser;
+    },
+    async withPage(use, { viewport, beforeLoad, setup } = {}) {
+      const page = await openPage(browser, server.url, { beforeLoad });
+      try {
+        if (viewport) await page.setViewport(viewport);
+        await setup?.(page);
+        await use(page);
+        assert.deepEqual(page.errors, [], "no script errors in the page");
+      } finally {
+        await page.close();
+      }
+    },
+  };
 }
