@@ -253,6 +253,7 @@ function buildMemory(size: number): void {
   }
   listingBody.replaceChildren(...memoryRows);
   shownCp = -1;
+  chosenRecord = -1;
 }
 
 function showRecord(address: number): void {
@@ -285,8 +286,12 @@ function followCp(cp: number): void {
   const row = memoryRows[cp];
   if (row === undefined) return;
   row.classList.add("inspector-current");
+  scrollToRecord(cp);
+}
+
+function scrollToRecord(address: number): void {
   // Below the heading row, which stays at the top.
-  const top = cp * ROW_PX;
+  const top = address * ROW_PX;
   const bottom = top + 2 * ROW_PX;
   if (top < memoryScroll.scrollTop) {
     memoryScroll.scrollTop = top;
@@ -294,6 +299,45 @@ function followCp(cp: number): void {
     memoryScroll.scrollTop = bottom - memoryScroll.clientHeight;
   }
 }
+
+// From the keyboard: the listing takes the focus, the arrow keys (and Page
+// Up/Down, Home, End) choose a record, Space or Enter sets or clears its
+// breakpoint.
+let chosenRecord = -1;
+memoryScroll.tabIndex = 0;
+memoryScroll.setAttribute("aria-label", "Memory: arrow keys choose a record, Space sets or clears its breakpoint");
+function chooseRecord(address: number): void {
+  const last = memoryRows.length - 1;
+  if (last < 0) return;
+  memoryRows[chosenRecord]?.classList.remove("inspector-chosen");
+  chosenRecord = Math.min(Math.max(address, 0), last);
+  const row = memoryRows[chosenRecord];
+  row.classList.add("inspector-chosen");
+  memoryScroll.setAttribute("aria-activedescendant", (row.id ||= `inspector-record-${chosenRecord}`));
+  scrollToRecord(chosenRecord);
+}
+memoryScroll.addEventListener("focus", () => {
+  if (chosenRecord < 0) chooseRecord(shownCp >= 0 ? shownCp : 0);
+});
+memoryScroll.addEventListener("keydown", (event) => {
+  const page = Math.max(1, Math.floor(memoryScroll.clientHeight / ROW_PX) - 2);
+  const moves: Record<string, number> = {
+    ArrowDown: chosenRecord + 1,
+    ArrowUp: chosenRecord - 1,
+    PageDown: chosenRecord + page,
+    PageUp: chosenRecord - page,
+    Home: 0,
+    End: memoryRows.length - 1,
+  };
+  if (event.key in moves) {
+    chooseRecord(moves[event.key]);
+  } else if (event.key === " " || event.key === "Enter") {
+    toggleBreakpoint(chosenRecord);
+  } else {
+    return;
+  }
+  event.preventDefault();
+});
 
 function showInspection(view: Inspection): void {
   latest = view;

@@ -210,6 +210,22 @@ describe("inspector", () => {
       await waitForStatus(page, "Breakpoint before record 1  \u00b7  1 instructions  \u00b7  0 to step back");
     }));
 
+  test("from the keyboard a record is chosen and its breakpoint set", () =>
+    withInspector(STEPS, async (page) => {
+      await page.focus(".inspector-memory-scroll");
+      // The focus starts at cp's record, 0.
+      for (const key of ["ArrowDown", "ArrowDown", "ArrowDown", "ArrowUp", "Space"]) await page.keyboard.press(key);
+      const bp = await page.$('[aria-label="Breakpoint at record 2"]');
+      assert.equal(await bp.evaluate((c) => c.getAttribute("aria-pressed")), "true");
+      await press(page, "Run to breakpoint");
+      await waitForState(page, "idle");
+      await waitForStatus(page, "Breakpoint before record 2  \u00b7  2 instructions  \u00b7  0 to step back");
+      // Enter clears it again.
+      await page.focus(".inspector-memory-scroll");
+      await page.keyboard.press("Enter");
+      assert.equal(await bp.evaluate((c) => c.getAttribute("aria-pressed")), "false");
+    }));
+
   describe("a slowed run can be stopped", () => {
     for (const from of ["the inspector", "the main window"]) {
       test(`from ${from}`, () =>
