@@ -14,10 +14,12 @@ const PREFIX = "tavrin-";
 const CACHE = PREFIX + TAVRIN_BUILD;
 
 self.addEventListener("install", (event) => {
-  event.waitUntil(
-    // "./" as well: the page is usually asked for by its folder's address.
-    caches.open(CACHE).then((cache) => cache.addAll(["./", ...TAVRIN_FILES])),
-  );
+  // "./" as well: the page is usually asked for by its folder's address.
+  // Each file is checked with the server ("no-cache"), so that a copy the
+  // browser kept from the previous build never enters this build's cache;
+  // an unchanged one costs a "304 Not Modified".
+  const requests = ["./", ...TAVRIN_FILES].map((file) => new Request(file, { cache: "no-cache" }));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(requests)));
 });
 
 self.addEventListener("activate", (event) => {

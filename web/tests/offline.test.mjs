@@ -2,7 +2,10 @@
 // examples come from the service worker's cache with the server gone, and the
 // manifest makes the page installable as an app.
 import assert from "node:assert/strict";
-import { readdirSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { cpSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { after, before, test } from "node:test";
 import {
   answerDialog,
@@ -10,6 +13,7 @@ import {
   click,
   launch,
   openPage,
+  root,
   serve,
   waitForState,
   webDir,
@@ -84,5 +88,47 @@ test("the page is installable, with the Tavrin icon", async () => {
   } finally {
     await page.close();
     await server.close();
+  }
+});
+
+test("a new build takes over once no page of the old one is open, whole", async () => {
+  // A copy of the build to change: the examples' list stands for any file.
+  const dir = mkdtempSync(join(tmpdir(), "tavrin-build-"));
+  cpSync(webDir, dir, { recursive: true });
+  const server = await serve(dir);
+  const inDefaultProfile = { newPage: () => browser.newPage() };
+  const examples = (page) => page.$$eval("#examples option", (o) => o.map((e) => e.value).slice(1));
+  try {
+    const first = await openPage(inDefaultProfile, server.url);
+    await cached(first);
+    const before = await examples(first);
+    await first.close();
+
+    writeFileSync(join(dir, "examples/index.json"), JSON.stringify(["counter.asm"]));
+    execFileSync("bash", ["-c", `source "${root}/scripts/common.sh" && tavrin_build_service_worker "${dir}"`]);
+
+    // The old build's page still comes from its cache, and finds the new one.
+    const second = await openPage(inDefaultProfile, server.url);
+    assert.deepEqual(await examples(second), before);
+    await second.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      await registration.update();
+      const next = registration.installing ?? registration.waiting;
+      if (next !== null && next.state !== "installed") {
+        await new Promise((done) => next.addEventListener("statechange", () => next.state === "installed" && done()));
+      }
+    });
+    await second.close();
+
+    const third = await openPage(inDefaultProfile, server.url);
+    await third.waitForFunction(() => document.querySelectorAll("#examples option").length === 2);
+    assert.deepEqual(await examples(third), ["counter.asm"]);
+    // Only the new build's cache is left.
+    assert.equal((await third.evaluate(() => caches.keys())).length, 1);
+    assert.deepEqual(third.errors, []);
+    await third.close();
+  } finally {
+    await server.close();
+    rmSync(dir, { recursive: true, force: true });
   }
 });
