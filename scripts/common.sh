@@ -48,7 +48,7 @@ tavrin_build_web() {
     fi
     emcmake cmake -S "$root" -B "$root/build/web-cmake" -DCMAKE_BUILD_TYPE=Release \
         -DTAVRIN_WEB=ON -DTAVRIN_GUI=OFF -DTAVRIN_TESTS=OFF -DTAVRIN_BENCH=OFF >/dev/null
-    cmake --build "$root/build/web-cmake" --parallel "$jobs" --target tavrin_web tavrin-run
+    cmake --build "$root/build/web-cmake" --parallel "$jobs" --target tavrin_web tavrin_check tavrin-run
 
     local out="$root/build/web" esbuild="$root/web/node_modules/.bin/esbuild"
     rm -rf "$out"
@@ -59,11 +59,13 @@ tavrin_build_web() {
     "$esbuild" "$root/web/src/worker.ts" --bundle --format=esm --target=es2022 --minify \
         --log-level=warning --external:./tavrin_web.js --outfile="$out/worker.js"
     "$esbuild" "$root/web/src/check_worker.ts" --bundle --format=esm --target=es2022 --minify \
-        --log-level=warning --external:./tavrin_web.js --outfile="$out/check_worker.js"
+        --log-level=warning --external:./tavrin_check.js --outfile="$out/check_worker.js"
     cp "$root/web/index.html" "$root/web/style.css" "$root/web/manifest.webmanifest" "$out/"
     cp "$root/resources/board.png" "$root"/resources/icon-{16,32,48,64,128,256}.png "$out/"
     cp "$root/build/web-cmake/web/tavrin_web.mjs" "$out/tavrin_web.js"
     cp "$root/build/web-cmake/web/tavrin_web.wasm" "$out/"
+    cp "$root/build/web-cmake/web/tavrin_check.mjs" "$out/tavrin_check.js"
+    cp "$root/build/web-cmake/web/tavrin_check.wasm" "$out/"
     cp "$root/build/web-cmake/cli/tavrin-run.js" "$out/tavrin-run.cjs"
     cp "$root/web/node/tavrin-run.mjs" "$out/"
     tavrin_copy_listed "$out/examples" "$root"/examples/*.asm

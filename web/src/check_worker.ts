@@ -2,17 +2,17 @@
 // check never touches the main window's machine, and the page never waits for
 // one. A check runs to its end in one call; the page ends a check it no longer
 // wants by ending this worker.
-import createTavrin, { type TavrinModule } from "./tavrin_web.js";
+import createChecker, { type CheckModule } from "./tavrin_check.js";
 import type { FromChecker, ToChecker } from "./check_protocol";
 import { withBytes } from "./heap";
 
 const post = (message: FromChecker) => (self as unknown as Worker).postMessage(message);
 
-const loading: Promise<TavrinModule> = createTavrin();
+const loading: Promise<CheckModule> = createChecker();
 
 const utf8 = new TextEncoder();
 
-function handle(core: TavrinModule, message: ToChecker): FromChecker {
+function handle(core: CheckModule, message: ToChecker): FromChecker {
   const exercise = new Uint8Array(message.exercise);
   const answer = withBytes(core, exercise, (text) =>
     withBytes(core, utf8.encode(message.fileName), (fileName) => {

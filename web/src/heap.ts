@@ -1,8 +1,13 @@
 // Texts to and from the WebAssembly module's memory. The core's texts are
 // bytes, one byte one character, as the source files' are.
-import type { TavrinModule } from "./tavrin_web.js";
+// What both modules offer for it.
+export interface ModuleMemory {
+  HEAPU8: Uint8Array;
+  _malloc(size: number): number;
+  _free(pointer: number): void;
+}
 
-export function latin1At(core: TavrinModule, pointer: number): string {
+export function latin1At(core: ModuleMemory, pointer: number): string {
   const heap = core.HEAPU8;
   let end = pointer;
   while (heap[end] !== 0) ++end;
@@ -12,7 +17,7 @@ export function latin1At(core: TavrinModule, pointer: number): string {
 }
 
 // Calls `use` with the bytes copied into the module's memory, NUL-terminated.
-export function withBytes<T>(core: TavrinModule, bytes: Uint8Array, use: (pointer: number) => T): T {
+export function withBytes<T>(core: ModuleMemory, bytes: Uint8Array, use: (pointer: number) => T): T {
   const pointer = core._malloc(bytes.length + 1);
   core.HEAPU8.set(bytes, pointer);
   core.HEAPU8[pointer + bytes.length] = 0;

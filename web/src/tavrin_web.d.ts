@@ -40,14 +40,6 @@ export interface TavrinModule {
   _tavrin_user_text(panel: number, text: number): void;
   _tavrin_panel_generation(panel: number): number;
   _tavrin_panel_view(panel: number): number;
-  _tavrin_exercise_parse(text: number, length: number, fileName: number): number;
-  _tavrin_exercise_check(
-    exercise: number,
-    exerciseLength: number,
-    fileName: number,
-    source: number,
-    sourceLength: number,
-  ): number;
   _tavrin_word_styles(): number;
   _tavrin_classify_line(line: number, length: number): number;
   _tavrin_split_lines(bytes: number, length: number): number;
