@@ -3,7 +3,7 @@
 // desktop's check panel shows them. The tests run in a worker of their own,
 // never on the main window's machine.
 import type { Answer, CheckOutcome, ExerciseInfo, FromChecker, ToChecker } from "./check_protocol";
-import { currentSource, listFiles } from "./main_window";
+import { currentSource, filePart, listFiles, onSourceChange } from "./main_window";
 
 export interface CheckSource {
   name: string;
@@ -244,9 +244,6 @@ async function openExercise(fileName: string, read: () => Promise<ArrayBuffer>):
   }
 }
 
-// The file part of a name, as the desktop shows the exercise's file.
-const filePart = (name: string) => name.slice(Math.max(name.lastIndexOf("/"), name.lastIndexOf("\\")) + 1);
-
 openButton.addEventListener("click", () => {
   picker.value = "";
   picker.click();
@@ -255,17 +252,40 @@ picker.addEventListener("change", () => {
   const file = picker.files?.[0];
   if (!file) return;
   builtIn.value = "";
+  chosenByUser = true;
   void openExercise(filePart(file.name), () => file.arrayBuffer());
 });
 
-builtIn.addEventListener("change", () => {
-  const name = builtIn.value;
-  if (name === "") return;
+function openBuiltIn(name: string): void {
   void openExercise(name, async () => {
     const response = await fetch(`exercises/${name}`, { cache: "no-store" });
     if (!response.ok) throw new Error(response.statusText);
     return response.arrayBuffer();
   });
+}
+
+builtIn.addEventListener("change", () => {
+  if (builtIn.value === "") return;
+  chosenByUser = true;
+  openBuiltIn(builtIn.value);
+});
+
+// As the desktop takes the exercise beside the source: until the user chooses
+// one, each new source brings the built-in exercise of its name, if any.
+let chosenByUser = false;
+onSourceChange((source) => {
+  if (chosenByUser) return;
+  const name = filePart(source.name).replace(/\.[^.]*$/, "") + ".toml";
+  const found = [...builtIn.options].some((option) => option.value === name);
+  if (found && builtIn.value !== name) {
+    builtIn.value = name;
+    openBuiltIn(name);
+  } else if (!found && builtIn.value !== "") {
+    builtIn.value = "";
+    exercise = null;
+    showExercise(null);
+    updateButtons();
+  }
 });
 
 

@@ -117,6 +117,28 @@ describe("exercise checks", () => {
       }));
   }
 
+  test("a source brings the built-in exercise of its name until the user chooses one", () =>
+    withPage(async (page) => {
+      const shownTitle = () => page.$eval(".check-exercise", (p) => p.textContent.split("\n")[0]);
+      await page.waitForSelector('#check-exercises option[value="count_down.toml"]');
+      await loadFile(page, join(exercises, "count_down.asm"));
+      await waitForSummary(page, READY);
+      assert.equal(await shownTitle(), "Count down (count_down.toml)");
+      assert.equal((await check(page)).summary, "4/4 points");
+
+      // Another name: no exercise of that name, so none.
+      await loadFile(page, join(exercises, "count_down_wrong.asm"));
+      await page.waitForFunction(() => /^No exercise\./.test(document.querySelector(".check-exercise").textContent));
+      assert.equal(await page.$eval("#check-pane button", (b) => b.disabled), true);
+
+      // Chosen by the user, an exercise stays whatever source comes.
+      await chooseExercise(page, "add_two.toml");
+      await loadFile(page, join(exercises, "count_down.asm"));
+      // Checked against add_two, not count_down's own exercise.
+      assert.equal((await check(page)).summary, "0/4 points");
+      assert.equal(await shownTitle(), "Add two numbers (add_two.toml)");
+    }));
+
   test("a file with a passing and a failing test, texts in both encodings, a line to show", () =>
     withPage(async (page) => {
       // UTF-8, as exercise files are.
