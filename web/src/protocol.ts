@@ -33,11 +33,17 @@ export interface PanelLayout {
   ledRadius: number;
 }
 
+// How a piece of a run ended, as the module's tavrin_run_slice and
+// tavrin_run_steps return it: the ends of a run, and the requests (4 to 6)
+// the worker serves before it goes on, which never reach the page.
 export const enum Halt {
   Running = 0,
   Stop = 1,
   Fault = 2,
   Request = 3,
+  Ask = 4, // port 0's input dialog
+  Tell = 5, // port 0's message box
+  Delay = 6, // the delay port's wait
   Breakpoint = 7,
   Stepped = 8, // a step (or the steps asked for) ran
 }

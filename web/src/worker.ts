@@ -106,14 +106,6 @@ let speed = 0;
 // next command that changes the machine.
 let stoppedBetweenPieces = false;
 
-const enum Slice {
-  Running = 0,
-  Ask = 4,
-  Tell = 5,
-  Delay = 6,
-  Breakpoint = 7,
-  StepsDone = 8,
-}
 
 // A wait for a slowed run's next turn, cut short by Stop and by a new speed.
 let turnWake: (() => void) | null = null;
@@ -183,16 +175,16 @@ function delay(milliseconds: number): Promise<void> {
 
 // Carries out what the slice ended on; false when a stop request came
 // meanwhile, which ends the run after the request as after any instruction.
-async function serve(request: Slice): Promise<boolean> {
+async function serve(request: Halt): Promise<boolean> {
   publish(true);
-  if (request === Slice.Ask) {
+  if (request === Halt.Ask) {
     const answer = await askUser();
     if (answer === null) {
       core._tavrin_answer(0);
     } else {
       withBytes(heap.latin1Bytes(answer), (pointer) => core._tavrin_answer(pointer));
     }
-  } else if (request === Slice.Tell) {
+  } else if (request === Halt.Tell) {
     await tellUser();
   } else if (!stopWanted) {
     await delay(core._tavrin_pending_delay());
@@ -225,7 +217,7 @@ async function run(steps = 0): Promise<void> {
       // A paused slice ends on the stop request by itself.
       pace = null;
       slice = core._tavrin_run_slice(budget, continuing ? 1 : 0);
-      paused = slice === Slice.Running;
+      paused = slice === Halt.Running;
     } else {
       let count = steps;
       if (steps === 0) {
@@ -245,7 +237,7 @@ async function run(steps = 0): Promise<void> {
       }
     }
     continuing = true;
-    if (slice >= Slice.Ask && slice <= Slice.Delay) {
+    if (slice >= Halt.Ask && slice <= Halt.Delay) {
       if (await serve(slice)) {
         if (steps < 0) {
           halt = Halt.Stepped;
@@ -256,12 +248,12 @@ async function run(steps = 0): Promise<void> {
       halt = Halt.Request;
       break;
     }
-    if (slice === Slice.StepsDone) {
+    if (slice === Halt.Stepped) {
       if (steps < 0) {
         halt = Halt.Stepped;
         break;
       }
-    } else if (slice !== Slice.Running) {
+    } else if (slice !== Halt.Running) {
       halt = slice;
       break;
     } else {
