@@ -120,8 +120,17 @@ test("a new build takes over once no page of the old one is open, whole", async 
     });
     await second.close();
 
-    const third = await openPage(inDefaultProfile, server.url);
-    await third.waitForFunction(() => document.querySelectorAll("#examples option").length === 2);
+    // The new build's worker activates once the browser has seen the last
+    // page go; a page opened before that still gets the old build, whole.
+    let third;
+    for (let visit = 0; ; ++visit) {
+      third = await openPage(inDefaultProfile, server.url);
+      await third.waitForFunction(() => document.querySelectorAll("#examples option").length > 1);
+      const shown = await examples(third);
+      if (shown.length === 1 || visit === 20) break;
+      assert.deepEqual(shown, before);
+      await third.close();
+    }
     assert.deepEqual(await examples(third), ["counter.asm"]);
     // Only the new build's cache is left.
     assert.equal((await third.evaluate(() => caches.keys())).length, 1);
