@@ -164,9 +164,10 @@ const left = element("div", "inspector-left");
 left.append(registers, stackPart, cellsPart);
 
 const memoryPart = section("Memory (double-click a record to set or clear a breakpoint)", "inspector-memory");
-// The listing is a grid of rows rather than a table: rows out of view are
-// neither laid out nor painted (content-visibility), which keeps a refresh
-// during a run cheap. Every row has the same height, so cp's row is found
+// The listing draws only the rows in view: a window of row elements over a
+// body as tall as all records, filled anew as it scrolls or the machine
+// changes. A refresh during a run then touches a few dozen rows, not a
+// thousand. Every row has the same height, so a record's place is known
 // without asking the layout.
 const ROW_PX = 16;
 const listing = element("div", "inspector-listing");
@@ -182,7 +183,10 @@ for (const column of MEMORY_COLUMNS) {
 const listingBody = element("div", "inspector-listing-body");
 listingBody.setAttribute("role", "rowgroup");
 listing.append(listingHead, listingBody);
-let memoryRows: HTMLElement[] = [];
+// The row elements of the window, reused; the first shows record windowFirst.
+const windowRows: HTMLElement[] = [];
+let windowFirst = 0;
+let recordCount = 0;
 const memoryScroll = element("div", "inspector-scroll inspector-memory-scroll");
 memoryScroll.append(listing);
 memoryPart.append(memoryScroll);
@@ -233,33 +237,55 @@ function buildRegisters(): void {
 }
 
 function buildMemory(size: number): void {
-  memoryRows = [];
-  for (let address = 0; address < size; ++address) {
-    const row = element("div", "inspector-row");
-    row.setAttribute("role", "row");
-    row.dataset.address = String(address);
-    for (let c = 0; c < MEMORY_COLUMNS.length; ++c) {
-      const cell = element("span");
-      cell.setAttribute("role", "cell");
-      row.append(cell);
-    }
-    const bp = row.children[0] as HTMLElement;
-    bp.className = "inspector-bp";
-    bp.setAttribute("role", "button");
-    bp.setAttribute("aria-label", `Breakpoint at record ${address}`);
-    bp.title = "Click or double-click the record to set or clear a breakpoint";
-    row.children[1].textContent = String(address);
-    memoryRows.push(row);
-  }
-  listingBody.replaceChildren(...memoryRows);
+  recordCount = size;
+  listing.setAttribute("aria-rowcount", String(size + 1));
+  listingBody.style.height = `${size * ROW_PX}px`;
   shownCp = -1;
   chosenRecord = -1;
+  renderWindow();
 }
 
-function showRecord(address: number): void {
-  const row = memoryRows[address];
-  if (row === undefined) return;
+function newRow(): HTMLElement {
+  const row = element("div", "inspector-row");
+  row.setAttribute("role", "row");
+  for (let c = 0; c < MEMORY_COLUMNS.length; ++c) {
+    const cell = element("span");
+    cell.setAttribute("role", "cell");
+    row.append(cell);
+  }
+  const bp = row.children[0] as HTMLElement;
+  bp.className = "inspector-bp";
+  bp.setAttribute("role", "button");
+  bp.title = "Click or double-click the record to set or clear a breakpoint";
+  return row;
+}
+
+// Fills the window's rows from the records in view.
+function renderWindow(): void {
+  const visible = Math.ceil(memoryScroll.clientHeight / ROW_PX) + 2;
+  const wanted = Math.min(recordCount, Math.max(visible, 40));
+  while (windowRows.length < wanted) {
+    const row = newRow();
+    windowRows.push(row);
+    listingBody.append(row);
+  }
+  while (windowRows.length > wanted) windowRows.pop()?.remove();
+  windowFirst = Math.max(0, Math.min(Math.floor(memoryScroll.scrollTop / ROW_PX), recordCount - wanted));
+  windowRows.forEach((row, i) => showRecord(row, windowFirst + i));
+}
+
+const rowOf = (address: number) => windowRows[address - windowFirst];
+
+function showRecord(row: HTMLElement, address: number): void {
   const cells = row.children as HTMLCollectionOf<HTMLElement>;
+  if (row.dataset.address !== String(address)) {
+    row.dataset.address = String(address);
+    row.id = `inspector-record-${address}`;
+    row.style.top = `${address * ROW_PX}px`;
+    row.setAttribute("aria-rowindex", String(address + 2));
+    cells[0].setAttribute("aria-label", `Breakpoint at record ${address}`);
+    setText(cells[1], String(address));
+  }
   const opcode = memory[2 * address];
   const operand = memory[2 * address + 1];
   setText(cells[2], String(opcode));
@@ -268,36 +294,51 @@ function showRecord(address: number): void {
   const line = sources.lines[address];
   setText(cells[5], line !== undefined && line > 0 ? String(line) : "");
   setText(cells[6], sources.texts[address] ?? "");
+  const set = breakpoints.has(address);
+  setText(cells[0], set ? "\u25cf" : "");
+  cells[0].setAttribute("aria-pressed", String(set));
   row.classList.toggle("inspector-no-source", address >= sources.lines.length);
+  row.classList.toggle("inspector-current", address === shownCp);
+  row.classList.toggle("inspector-chosen", address === chosenRecord);
 }
 
-function showBreakpoint(address: number): void {
-  const bp = memoryRows[address]?.children[0] as HTMLElement | undefined;
-  if (bp === undefined) return;
-  const set = breakpoints.has(address);
-  setText(bp, set ? "\u25cf" : "");
-  bp.setAttribute("aria-pressed", String(set));
+function showAddress(address: number): void {
+  const row = rowOf(address);
+  if (row !== undefined) showRecord(row, address);
 }
+
+let renderQueued = false;
+memoryScroll.addEventListener("scroll", () => {
+  if (renderQueued) return;
+  renderQueued = true;
+  requestAnimationFrame(() => {
+    renderQueued = false;
+    renderWindow();
+  });
+});
 
 // Keeps the record at cp in view, scrolling the listing only.
 function followCp(cp: number): void {
-  memoryRows[shownCp]?.classList.remove("inspector-current");
+  const was = shownCp;
   shownCp = cp;
-  const row = memoryRows[cp];
-  if (row === undefined) return;
-  row.classList.add("inspector-current");
+  showAddress(was);
+  if (cp < 0 || cp >= recordCount) return;
   scrollToRecord(cp);
+  showAddress(cp);
 }
 
 function scrollToRecord(address: number): void {
   // Below the heading row, which stays at the top.
   const top = address * ROW_PX;
   const bottom = top + 2 * ROW_PX;
-  if (top < memoryScroll.scrollTop) {
+  const before = memoryScroll.scrollTop;
+  if (top < before) {
     memoryScroll.scrollTop = top;
-  } else if (bottom > memoryScroll.scrollTop + memoryScroll.clientHeight) {
+  } else if (bottom > before + memoryScroll.clientHeight) {
     memoryScroll.scrollTop = bottom - memoryScroll.clientHeight;
   }
+  // Drawn at once, not a frame later, so that the row is there to be shown.
+  if (memoryScroll.scrollTop !== before) renderWindow();
 }
 
 // From the keyboard: the listing takes the focus, the arrow keys (and Page
@@ -306,18 +347,21 @@ function scrollToRecord(address: number): void {
 let chosenRecord = -1;
 memoryScroll.tabIndex = 0;
 memoryScroll.setAttribute("aria-label", "Memory: arrow keys choose a record, Space sets or clears its breakpoint");
-function chooseRecord(address: number): void {
-  const last = memoryRows.length - 1;
-  if (last < 0) return;
-  memoryRows[chosenRecord]?.classList.remove("inspector-chosen");
-  chosenRecord = Math.min(Math.max(address, 0), last);
-  const row = memoryRows[chosenRecord];
-  row.classList.add("inspector-chosen");
-  memoryScroll.setAttribute("aria-activedescendant", (row.id ||= `inspector-record-${chosenRecord}`));
-  scrollToRecord(chosenRecord);
+function chooseRecord(address: number, scroll = true): void {
+  if (recordCount === 0) return;
+  const was = chosenRecord;
+  chosenRecord = Math.min(Math.max(address, 0), recordCount - 1);
+  showAddress(was);
+  memoryScroll.setAttribute("aria-activedescendant", `inspector-record-${chosenRecord}`);
+  if (scroll) scrollToRecord(chosenRecord);
+  showAddress(chosenRecord);
 }
+// The first choice is cp's record if in view, else the first in view: taking
+// the focus never scrolls (a click on a row takes it too).
 memoryScroll.addEventListener("focus", () => {
-  if (chosenRecord < 0) chooseRecord(shownCp >= 0 ? shownCp : 0);
+  if (chosenRecord >= 0) return;
+  const inView = shownCp >= windowFirst && shownCp < windowFirst + windowRows.length;
+  chooseRecord(inView ? shownCp : Math.ceil(memoryScroll.scrollTop / ROW_PX), false);
 });
 memoryScroll.addEventListener("keydown", (event) => {
   const page = Math.max(1, Math.floor(memoryScroll.clientHeight / ROW_PX) - 2);
@@ -327,7 +371,7 @@ memoryScroll.addEventListener("keydown", (event) => {
     PageDown: chosenRecord + page,
     PageUp: chosenRecord - page,
     Home: 0,
-    End: memoryRows.length - 1,
+    End: recordCount - 1,
   };
   if (event.key in moves) {
     chooseRecord(moves[event.key]);
@@ -345,17 +389,12 @@ function showInspection(view: Inspection): void {
     memory = new Int32Array(2 * view.memorySize);
     buildMemory(view.memorySize);
   }
-  const changed = new Set<number>();
-  if (view.sources !== null) {
-    sources = view.sources;
-    for (let a = 0; a < view.memorySize; ++a) changed.add(a);
+  if (view.sources !== null) sources = view.sources;
+  if (view.memory !== null) memory.set(view.memory, 2 * view.memoryFirst);
+  // Only the rows in view are drawn; each compares before it writes.
+  if (view.sources !== null || view.memory !== null) {
+    windowRows.forEach((row, i) => showRecord(row, windowFirst + i));
   }
-  if (view.memory !== null) {
-    memory.set(view.memory, 2 * view.memoryFirst);
-    for (let a = view.memoryFirst; a < view.memoryFirst + view.memory.length / 2; ++a) changed.add(a);
-  }
-  for (const address of changed) showRecord(address);
-  if (view.sources !== null) for (let a = 0; a < view.memorySize; ++a) showBreakpoint(a);
 
   view.registers.forEach((value, i) => {
     const cell = registerCells[i];
@@ -442,7 +481,12 @@ function setShown(show: boolean): void {
   opener.setAttribute("aria-expanded", String(show));
   send({ type: "breakpoints", addresses: show ? [...breakpoints] : [] });
   send({ type: "speed", speed: show ? selectedSpeed() : 0 });
-  if (show) queueFrame();
+  if (show) {
+    // Shown again, the listing may have lost its scroll position.
+    renderWindow();
+    if (shownCp >= 0) scrollToRecord(shownCp);
+    queueFrame();
+  }
 }
 
 export const toggleInspector = () => setShown(!shown);
@@ -473,7 +517,7 @@ function toggleBreakpoint(address: number): void {
   if (address < 0 || address >= memory.length / 2) return;
   if (breakpoints.has(address)) breakpoints.delete(address);
   else breakpoints.add(address);
-  showBreakpoint(address);
+  showAddress(address);
   if (shown) send({ type: "breakpoints", addresses: [...breakpoints] });
 }
 
@@ -487,7 +531,9 @@ function clicked(event: Event): [number, boolean] | null {
 
 listingBody.addEventListener("click", (event) => {
   const at = clicked(event);
-  if (at !== null && at[1]) toggleBreakpoint(at[0]);
+  if (at === null) return;
+  chooseRecord(at[0], false);
+  if (at[1]) toggleBreakpoint(at[0]);
 });
 listingBody.addEventListener("dblclick", (event) => {
   const at = clicked(event);

@@ -226,6 +226,22 @@ describe("inspector", () => {
       assert.equal(await bp.evaluate((c) => c.getAttribute("aria-pressed")), "false");
     }));
 
+  test("the listing draws the records it scrolls to, with their breakpoints", () =>
+    withInspector(STEPS, async (page) => {
+      const scrollTo = (where) =>
+        page.$eval(".inspector-memory-scroll", (s, where) => (s.scrollTop = where === "end" ? s.scrollHeight : 0), where);
+      await scrollTo("end");
+      await toggleBreakpoint(page, 1023);
+      const last = await record(page, 1023);
+      assert.deepEqual([last.Address, last.Opcode, last.Mnemonic], ["1023", "0", "STOP"]);
+      await scrollTo("top");
+      await page.waitForSelector('[data-address="0"]');
+      assert.equal(await page.$('[data-address="1023"]'), null);
+      await scrollTo("end");
+      const bp = await page.waitForSelector('[aria-label="Breakpoint at record 1023"]');
+      assert.equal(await bp.evaluate((c) => c.getAttribute("aria-pressed")), "true");
+    }));
+
   describe("a slowed run can be stopped", () => {
     for (const from of ["the inspector", "the main window"]) {
       test(`from ${from}`, () =>
