@@ -15,6 +15,7 @@
 #include "app/check_panel.h"
 #include "app/code_editor.h"
 #include "app/editor_window.h"
+#include "editor_fixture.h"
 #include "gui_test_support.h"
 
 namespace tavrin {
@@ -29,24 +30,8 @@ const QByteArray kCountDown =
 // Ends one value early: "from 3" fails, "from 0" passes.
 const QByteArray kOffByOne = "IN\nIOPTU 65537\nloop:\nOUT\nSUBU 1\nCMPU 0\nJP loop\n";
 
-class CheckTest : public ::testing::Test {
+class CheckTest : public test::EditorFixture {
   protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    void TearDown() override {
-        if (app) app->Shutdown();
-    }
-
-    QString Write(const QString& name, const QByteArray& bytes) {
-        return test::WriteFile(dir, name, bytes);
-    }
-    EditorWindow& Start(const QString& path) {
-        app = std::make_unique<Application>(dialogs, QStringList{"tavrin", path});
-        app->Show();
-        emit app->Window().editorRequested();
-        test::WaitUntil([&] { return app->Editor() != nullptr; });
-        return *app->Editor();
-    }
-    EditorWindow& Editor() { return *app->Editor(); }
     QTreeWidget& Rows() { return Editor().Results().Results(); }
     // Runs a check to its end, as Ctrl+T does.
     void CheckAndWait() {
@@ -59,10 +44,6 @@ class CheckTest : public ::testing::Test {
         cursor.select(QTextCursor::Document);
         cursor.insertText(text);
     }
-
-    QTemporaryDir dir;
-    FakeDialogs dialogs;
-    std::unique_ptr<Application> app;
 };
 
 TEST_F(CheckTest, ChecksTheShownTextAgainstTheExerciseBesideIt) {

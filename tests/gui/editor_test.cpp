@@ -18,6 +18,7 @@
 #include "app/editor_window.h"
 #include "app/source_lines.h"
 #include "app/syntax_highlighter.h"
+#include "editor_fixture.h"
 #include "gui_test_support.h"
 #include "isa/opcodes.h"
 
@@ -90,30 +91,13 @@ TEST(SourceLinesTest, RefusesCharactersAboveEightBits) {
 
 // --- The editor window ------------------------------------------------------
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public test::EditorFixture {
   protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    void TearDown() override {
-        if (app) app->Shutdown();
-    }
-
-    QString Write(const QString& name, const QByteArray& bytes) {
-        return test::WriteFile(dir, name, bytes);
-    }
     static QByteArray Read(const QString& path) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
         return file.readAll();
     }
-    // Starts the application on `path` and opens the editor with Ctrl+E's signal.
-    EditorWindow& Start(const QString& path) {
-        app = std::make_unique<Application>(dialogs, QStringList{"tavrin", path});
-        app->Show();
-        emit app->Window().editorRequested();
-        test::WaitUntil([&] { return app->Editor() != nullptr; });
-        return *app->Editor();
-    }
-    EditorWindow& Editor() { return *app->Editor(); }
     QTextDocument& Document() { return *Editor().Editor().document(); }
     // Types at the start of the 1-based line as a user would.
     void TypeAt(int line, const QString& text) {
@@ -136,10 +120,6 @@ class EditorTest : public ::testing::Test {
     Instruction Record(Word address) {
         return *app->GetController().State().memory.RecordAt(address);
     }
-
-    QTemporaryDir dir;
-    FakeDialogs dialogs;
-    std::unique_ptr<Application> app;
 };
 
 TEST_F(EditorTest, ShowsTheFileOfTheFileField) {

@@ -186,7 +186,6 @@ listing.append(listingHead, listingBody);
 // The row elements of the window, reused; the first shows record windowFirst.
 const windowRows: HTMLElement[] = [];
 let windowFirst = 0;
-let recordCount = 0;
 const memoryScroll = element("div", "inspector-scroll inspector-memory-scroll");
 memoryScroll.append(listing);
 memoryPart.append(memoryScroll);
@@ -211,6 +210,8 @@ document.querySelector(".main-column")?.append(openerLine);
 let registerNames: string[] = [];
 let mnemonics: string[] = [];
 let memory = new Int32Array(0);
+// The records the listing shows: memory holds (opcode, operand) pairs.
+const recordCount = () => memory.length / 2;
 let sources: { lines: number[]; texts: string[] } = { lines: [], texts: [] };
 const breakpoints = new Set<number>();
 let latest: Inspection | null = null;
@@ -237,7 +238,6 @@ function buildRegisters(): void {
 }
 
 function buildMemory(size: number): void {
-  recordCount = size;
   listing.setAttribute("aria-rowcount", String(size + 1));
   listingBody.style.height = `${size * ROW_PX}px`;
   shownCp = -1;
@@ -263,14 +263,14 @@ function newRow(): HTMLElement {
 // Fills the window's rows from the records in view.
 function renderWindow(): void {
   const visible = Math.ceil(memoryScroll.clientHeight / ROW_PX) + 2;
-  const wanted = Math.min(recordCount, Math.max(visible, 40));
+  const wanted = Math.min(recordCount(), Math.max(visible, 40));
   while (windowRows.length < wanted) {
     const row = newRow();
     windowRows.push(row);
     listingBody.append(row);
   }
   while (windowRows.length > wanted) windowRows.pop()?.remove();
-  windowFirst = Math.max(0, Math.min(Math.floor(memoryScroll.scrollTop / ROW_PX), recordCount - wanted));
+  windowFirst = Math.max(0, Math.min(Math.floor(memoryScroll.scrollTop / ROW_PX), recordCount() - wanted));
   windowRows.forEach((row, i) => showRecord(row, windowFirst + i));
 }
 
@@ -322,7 +322,7 @@ function followCp(cp: number): void {
   const was = shownCp;
   shownCp = cp;
   showAddress(was);
-  if (cp < 0 || cp >= recordCount) return;
+  if (cp < 0 || cp >= recordCount()) return;
   scrollToRecord(cp);
   showAddress(cp);
 }
@@ -348,9 +348,9 @@ let chosenRecord = -1;
 memoryScroll.tabIndex = 0;
 memoryScroll.setAttribute("aria-label", "Memory: arrow keys choose a record, Space sets or clears its breakpoint");
 function chooseRecord(address: number, scroll = true): void {
-  if (recordCount === 0) return;
+  if (recordCount() === 0) return;
   const was = chosenRecord;
-  chosenRecord = Math.min(Math.max(address, 0), recordCount - 1);
+  chosenRecord = Math.min(Math.max(address, 0), recordCount() - 1);
   showAddress(was);
   memoryScroll.setAttribute("aria-activedescendant", `inspector-record-${chosenRecord}`);
   if (scroll) scrollToRecord(chosenRecord);
@@ -371,7 +371,7 @@ memoryScroll.addEventListener("keydown", (event) => {
     PageDown: chosenRecord + page,
     PageUp: chosenRecord - page,
     Home: 0,
-    End: recordCount - 1,
+    End: recordCount() - 1,
   };
   if (event.key in moves) {
     chooseRecord(moves[event.key]);
@@ -385,7 +385,7 @@ memoryScroll.addEventListener("keydown", (event) => {
 
 function showInspection(view: Inspection): void {
   latest = view;
-  if (view.memorySize !== memory.length / 2) {
+  if (view.memorySize !== recordCount()) {
     memory = new Int32Array(2 * view.memorySize);
     buildMemory(view.memorySize);
   }
@@ -514,7 +514,7 @@ function stopRun(): void {
 }
 
 function toggleBreakpoint(address: number): void {
-  if (address < 0 || address >= memory.length / 2) return;
+  if (address < 0 || address >= recordCount()) return;
   if (breakpoints.has(address)) breakpoints.delete(address);
   else breakpoints.add(address);
   showAddress(address);

@@ -106,20 +106,21 @@ let speed = 0;
 // next command that changes the machine.
 let stoppedBetweenPieces = false;
 
+// A timer that can be cut short: `keepWake` holds the way to end it early
+// while it runs, and null after.
+function wakeableWait(milliseconds: number, keepWake: (wake: (() => void) | null) => void): Promise<void> {
+  return new Promise<void>((resolve) => {
+    const timer = setTimeout(resolve, milliseconds);
+    keepWake(() => {
+      clearTimeout(timer);
+      resolve();
+    });
+  }).finally(() => keepWake(null));
+}
 
 // A wait for a slowed run's next turn, cut short by Stop and by a new speed.
 let turnWake: (() => void) | null = null;
-function waitForTurn(milliseconds: number): Promise<void> {
-  return new Promise<void>((resolve) => {
-    const timer = setTimeout(resolve, milliseconds);
-    turnWake = () => {
-      clearTimeout(timer);
-      resolve();
-    };
-  }).then(() => {
-    turnWake = null;
-  });
-}
+const waitForTurn = (milliseconds: number) => wakeableWait(milliseconds, (wake) => (turnWake = wake));
 
 // The schedule of a slowed run: `base` instructions had run at `start`, and
 // one more is due every 1000 / speed milliseconds, the first at once.
@@ -162,16 +163,8 @@ function tellUser(): Promise<void> {
   return new Promise((resolve) => (closed = resolve));
 }
 
-// The delay port's wait: a timer, which Stop cuts short.
-function delay(milliseconds: number): Promise<void> {
-  return new Promise((resolve) => {
-    const timer = setTimeout(resolve, milliseconds);
-    waited = () => {
-      clearTimeout(timer);
-      resolve();
-    };
-  });
-}
+// The delay port's wait, which Stop cuts short.
+const delay = (milliseconds: number) => wakeableWait(milliseconds, (wake) => (waited = wake));
 
 // Carries out what the slice ended on; false when a stop request came
 // meanwhile, which ends the run after the request as after any instruction.
@@ -188,7 +181,6 @@ async function serve(request: Halt): Promise<boolean> {
     await tellUser();
   } else if (!stopWanted) {
     await delay(core._tavrin_pending_delay());
-    waited = null;
   }
   return !stopWanted;
 }

@@ -2,6 +2,7 @@
 // words and how each class is shown, so that the page restates none of them.
 #include <emscripten/emscripten.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,17 @@ std::string StylesJson() {
 // next call.
 std::vector<std::uint32_t> spans;
 
+// Lays out the triples of `items` in `spans` for the page.
+template <class Item, class Triple>
+const std::uint32_t* Spans(const std::vector<Item>& items, Triple triple) {
+    spans.assign(1, static_cast<std::uint32_t>(items.size()));
+    for (const Item& item : items) {
+        for (const std::size_t value : triple(item))
+            spans.push_back(static_cast<std::uint32_t>(value));
+    }
+    return spans.data();
+}
+
 std::string_view Bytes(const char* bytes, int length) {
     return {bytes, static_cast<std::size_t>(length > 0 ? length : 0)};
 }
@@ -47,27 +59,17 @@ EMSCRIPTEN_KEEPALIVE const char* tavrin_word_styles() {
 // The classified words of one line (without its end): count, then start,
 // length and class of each.
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* tavrin_classify_line(const char* line, int length) {
-    spans.assign(1, 0);
-    for (const WordSpan& word : ClassifySourceLine(Bytes(line, length))) {
-        spans.insert(spans.end(), {static_cast<std::uint32_t>(word.start),
-                                   static_cast<std::uint32_t>(word.length),
-                                   static_cast<std::uint32_t>(word.kind)});
-        ++spans[0];
-    }
-    return spans.data();
+    return Spans(ClassifySourceLine(Bytes(line, length)), [](const WordSpan& word) {
+        return std::array{word.start, word.length, static_cast<std::size_t>(word.kind)};
+    });
 }
 
 // The source's lines where the assembler sees them: count, then start, length
 // and the length of the line end of each.
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* tavrin_split_lines(const char* bytes, int length) {
-    spans.assign(1, 0);
-    for (const LineSpan& line : SplitSourceLines(Bytes(bytes, length))) {
-        spans.insert(spans.end(), {static_cast<std::uint32_t>(line.start),
-                                   static_cast<std::uint32_t>(line.length),
-                                   static_cast<std::uint32_t>(line.endLength)});
-        ++spans[0];
-    }
-    return spans.data();
+    return Spans(SplitSourceLines(Bytes(bytes, length)), [](const LineSpan& line) {
+        return std::array{line.start, line.length, line.endLength};
+    });
 }
 
 }  // extern "C"
