@@ -254,7 +254,7 @@ type SavePicker = (options: { suggestedName: string }) => Promise<FileSystemFile
 
 // Writes the text to a file the user picks (once; later saves go to the same
 // file) where the browser can, else hands it over as a download.
-export async function save(): Promise<boolean> {
+async function save(): Promise<boolean> {
   if (fileName === "") return false;
   const bytes = await textBytes("Nothing was saved.");
   if (bytes === null) return false;
@@ -294,7 +294,7 @@ function download(name: string, bytes: Uint8Array): void {
 }
 
 // Saves, then programs the text through the main window, with its dialogs.
-export async function saveAndProgramm(): Promise<void> {
+async function saveAndProgramm(): Promise<void> {
   if (fileName === "") return;
   if (isRunning()) {
     showStatus("A program is running: stop it first.", STATUS_MS.warning);

@@ -96,11 +96,10 @@ export interface LineEnds {
   ends: string[];
   fresh: string;
 }
-export const setLineEnds = StateEffect.define<LineEnds>();
+// Set as a state is made (lineEnds.init); an edit maps them.
 export const lineEnds = StateField.define<LineEnds>({
   create: () => ({ ends: [], fresh: "\n" }),
   update(value, tr) {
-    for (const effect of tr.effects) if (effect.is(setLineEnds)) return effect.value;
     if (!tr.docChanged) return value;
     return { ends: mapLineEnds(value.ends, tr.changes, tr.startState.doc, value.fresh), fresh: value.fresh };
   },

@@ -17,7 +17,7 @@ const NOTE =
   "message boxes) stay shown.";
 
 // "$0000002A": a word as eight hexadecimal digits, two's complement.
-export const hexWord = (value: number) => "$" + (value >>> 0).toString(16).toUpperCase().padStart(8, "0");
+const hexWord = (value: number) => "$" + (value >>> 0).toString(16).toUpperCase().padStart(8, "0");
 
 function haltText(halt: HaltReason, faultReport: string, cp: number): string {
   switch (halt) {
@@ -489,7 +489,7 @@ function setShown(show: boolean): void {
   }
 }
 
-export const toggleInspector = () => setShown(!shown);
+const toggleInspector = () => setShown(!shown);
 
 function step(): void {
   if (!shown || !isIdle()) return;
