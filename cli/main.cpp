@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "core/session.h"
 #include "core/source_file.h"
 #include "isa/disassembly.h"
+#include "share/share_link.h"
 
 namespace {
 
@@ -101,16 +103,21 @@ int Run(const cli::Options& options) {
     return exitCode;
 }
 
+// One line per problem of a refused exercise file, each naming the file, the
+// line and the key.
+void PrintRefusal(const std::string& error) {
+    std::size_t start = 0;
+    while (start <= error.size()) {
+        const std::size_t end = std::min(error.find('\n', start), error.size());
+        PrintLine(stderr, "tavrin-run: " + error.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 int Check(const cli::Options& options) {
     const exercise::LoadedExercise loaded = exercise::LoadExerciseFile(options.exercise);
     if (!loaded.exercise) {
-        // One line per problem, each naming the file, the line and the key.
-        std::size_t start = 0;
-        while (start <= loaded.error.size()) {
-            const std::size_t end = std::min(loaded.error.find('\n', start), loaded.error.size());
-            PrintLine(stderr, "tavrin-run: " + loaded.error.substr(start, end - start));
-            start = end + 1;
-        }
+        PrintRefusal(loaded.error);
         return kUsage;
     }
     const exercise::Exercise& exercise = *loaded.exercise;
@@ -145,6 +152,45 @@ int Check(const cli::Options& options) {
     return allPassed ? kStopped : kTestFailed;
 }
 
+// Prints the share link of an exercise file and, if given, a source file. The
+// exercise must be one the page can open, so a refused one makes no link.
+int Link(const cli::Options& options) {
+    const auto fileName = [](const std::string& path) {
+        return std::filesystem::path(path).filename().string();
+    };
+    const SourceRead exerciseFile = ReadSourceFile(options.linkExercise);
+    if (!exerciseFile.bytes) {
+        PrintLine(stderr,
+                  "tavrin-run: cannot read '" + options.linkExercise + "': " + exerciseFile.error);
+        return kUsage;
+    }
+    const std::string exerciseName = fileName(options.linkExercise);
+    const exercise::LoadedExercise loaded =
+        exercise::ParseExercise(*exerciseFile.bytes, exerciseName);
+    if (!loaded.exercise) {
+        PrintRefusal(loaded.error);
+        return kUsage;
+    }
+    share::Payload payload;
+    payload.exerciseFile = share::SharedExerciseFile{exerciseName, *exerciseFile.bytes};
+    if (!options.linkSource.empty()) {
+        const SourceRead source = ReadSourceFile(options.linkSource);
+        if (!source.bytes) {
+            PrintLine(stderr,
+                      "tavrin-run: cannot read '" + options.linkSource + "': " + source.error);
+            return kUsage;
+        }
+        payload.source = share::SharedSource{fileName(options.linkSource), *source.bytes};
+    }
+    const share::MadeLink made = share::MakeShareLink(options.base, payload, options.embed);
+    if (!made.problem.empty()) {
+        PrintLine(stderr, "tavrin-run: no link: " + made.problem);
+        return kUsage;
+    }
+    PrintLine(stdout, made.link);
+    return kStopped;
+}
+
 int Main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     const cli::ParsedOptions parsed = cli::ParseOptions(args);
@@ -162,7 +208,9 @@ int Main(int argc, char** argv) {
         PrintLine(stdout, std::string("tavrin-run ") + TAVRIN_VERSION);
         return kStopped;
     }
-    const int code = options.Checking() ? Check(options) : Run(options);
+    const int code = options.Linking()    ? Link(options)
+                     : options.Checking() ? Check(options)
+                                          : Run(options);
     std::fflush(stdout);
     return code;
 }

@@ -74,6 +74,16 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args) {
                 const auto text = value();
                 if (!text || text->empty()) return Error("--check needs an exercise file");
                 options.exercise = std::string(*text);
+            } else if (arg == "--link") {
+                const auto text = value();
+                if (!text || text->empty()) return Error("--link needs an exercise file");
+                options.linkExercise = std::string(*text);
+            } else if (arg == "--base") {
+                const auto text = value();
+                if (!text || text->empty()) return Error("--base needs the page's address");
+                options.base = std::string(*text);
+            } else if (arg == "--embed") {
+                options.embed = true;
             } else if (arg == "-j" || arg == "--jobs") {
                 const auto text = value();
                 const auto count = text ? ParseCount(*text) : std::nullopt;
@@ -117,6 +127,20 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args) {
         options.files.emplace_back(arg);
     }
     if (options.help || options.version) return ParsedOptions{options, {}};
+    const bool linkOnly = !options.base.empty() || options.embed;
+    if (options.Linking()) {
+        if (options.Checking() || jobsGiven || reportGiven || options.steps != 0 ||
+            options.ports != std::array<Word, 4>{} || options.noDelay || options.json ||
+            options.dumpMemory || options.listing || options.trace) {
+            return Error(
+                "--link makes a link only; it takes no other options than --base and --embed");
+        }
+        if (options.base.empty()) return Error("--link needs --base URL, the page's address");
+        if (options.files.size() > 1) return Error("--link takes at most one SOURCE");
+        if (!options.files.empty()) options.linkSource = options.files.front();
+        return ParsedOptions{options, {}};
+    }
+    if (linkOnly) return Error("--base and --embed need --link");
     if (options.files.empty()) return Error("no FILE given");
     if (options.Checking()) {
         if (options.steps != 0 || options.ports != std::array<Word, 4>{} || options.noDelay ||
@@ -144,8 +168,10 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args) {
 std::string UsageText() {
     return "Usage: tavrin-run [OPTIONS] FILE\n"
            "       tavrin-run --check EXERCISE [-j N] [--report FORMAT] FILE...\n"
+           "       tavrin-run --link EXERCISE [SOURCE] --base URL [--embed]\n"
            "Assembles FILE into a fresh 1024-record controller and runs it until it stops.\n"
            "With --check, runs the tests of the exercise file on every FILE instead.\n"
+           "With --link, prints a link to the page at URL that opens the exercise and SOURCE.\n"
            "\n"
            "Options:\n"
            "  --steps N       end the run after N executed instructions (exit 4)\n"
@@ -161,6 +187,10 @@ std::string UsageText() {
            "  -j, --jobs N    check N files at a time (default: one per core)\n"
            "  --report FORMAT print a report instead of the lines: json, junit (JUnit XML)\n"
            "                  or gradescope (results.json, for exactly one FILE)\n"
+           "  --link EXERCISE print a link that opens EXERCISE (a .toml file) in the page's\n"
+           "                  check pane and SOURCE, if given, in its editor\n"
+           "  --base URL      the page's address for --link\n"
+           "  --embed         the link opens the page embedded: the main window and editor\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"
@@ -170,7 +200,9 @@ std::string UsageText() {
            "\n"
            "Exit status: 0 stopped, 1 usage error or unreadable file, 2 parser error,\n"
            "3 machine fault, 4 step limit reached. With --check: 0 every test of every FILE\n"
-           "passed, 5 some test failed, 1 usage error or refused exercise file.\n";
+           "passed, 5 some test failed, 1 usage error or refused exercise file.\n"
+           "With --link: 0 link printed, 1 usage error, unreadable or refused file, or a link\n"
+           "longer than 64 KiB.\n";
 }
 
 }  // namespace tavrin::cli

@@ -20,6 +20,11 @@ struct Options {
     // --check EXERCISE FILE...: the exercise and every file to check.
     std::string exercise;
     std::vector<std::string> files;
+    // --link EXERCISE [SOURCE] --base URL [--embed]: print a share link.
+    std::string linkExercise;
+    std::string linkSource;  // "" for a link with the exercise alone
+    std::string base;
+    bool embed = false;
     unsigned jobs = 0;  // 0: one per core
     CheckReport report = CheckReport::Text;
     std::uint64_t steps = 0;      // 0: no limit
@@ -33,6 +38,7 @@ struct Options {
     bool version = false;
 
     bool Checking() const { return !exercise.empty(); }
+    bool Linking() const { return !linkExercise.empty(); }
 };
 
 struct ParsedOptions {

@@ -60,7 +60,8 @@ function(tavrin_check_layers)
          ${PROJECT_SOURCE_DIR}/parser/*.h ${PROJECT_SOURCE_DIR}/parser/*.cpp
          ${PROJECT_SOURCE_DIR}/ports/*.h ${PROJECT_SOURCE_DIR}/ports/*.cpp
          ${PROJECT_SOURCE_DIR}/app/*.h ${PROJECT_SOURCE_DIR}/app/*.cpp
-         ${PROJECT_SOURCE_DIR}/cli/*.h ${PROJECT_SOURCE_DIR}/cli/*.cpp)
+         ${PROJECT_SOURCE_DIR}/cli/*.h ${PROJECT_SOURCE_DIR}/cli/*.cpp
+         ${PROJECT_SOURCE_DIR}/share/*.h ${PROJECT_SOURCE_DIR}/share/*.cpp)
     set(unowned "")
     foreach(file ${layered_files})
       if(NOT "${owners}" MATCHES "(^|;)${file}=")
