@@ -9,10 +9,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "share/payload.h"
+#include "share/share_link.h"
+#include "tests/share/inflate.h"
 #include "tests/support/case_name.h"
 #include "tests/support/thread_limit.h"
 
@@ -190,16 +195,16 @@ INSTANTIATE_TEST_SUITE_P(
             "Parser Error: [Line: 2] Invalid variable name: LDAD \"q\\\x01\xE9\n"},
         // Every control character as \u00XX, never the short \b \f \n \r
         // forms; a backslash before an n stays a backslash.
-        RunCase{
-            "ParserErrorJsonControlCharacters",
-            "LDAU 1\nLDAD \"\x08\x0c\x09\x0d\x7f\x80\xff\\n/x",
-            {"--json", "{src}"},
-            "",
-            2,
-            R"({"halt":"parse-error","line":2,"message":"Invalid variable name: LDAD )"
-            R"(\"\u0008\u000c \u000d\u007f\u0080\u00ff\\n/x"})"
-            "\n",
-            "Parser Error: [Line: 2] Invalid variable name: LDAD \"\x08\x0c \x0d\x7f\x80\xff\\n/x\n"},
+        RunCase{"ParserErrorJsonControlCharacters",
+                "LDAU 1\nLDAD \"\x08\x0c\x09\x0d\x7f\x80\xff\\n/x",
+                {"--json", "{src}"},
+                "",
+                2,
+                R"({"halt":"parse-error","line":2,"message":"Invalid variable name: LDAD )"
+                R"(\"\u0008\u000c \u000d\u007f\u0080\u00ff\\n/x"})"
+                "\n",
+                "Parser Error: [Line: 2] Invalid variable name: LDAD \"\x08\x0c "
+                "\x0d\x7f\x80\xff\\n/x\n"},
         RunCase{"Listing",
                 "x = -3\nstart:\nLDAD x\nJMP start",
                 {"--listing", "{src}"},
@@ -298,7 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CheckWithSteps",
                   {"--check", "ex.toml", "--steps", "5", "{src}"},
                   "tavrin-run: --check takes its steps"},
-        UsageCase{"CheckWithJson", {"--check", "ex.toml", "--json", "{src}"}, "tavrin-run: --check"},
+        UsageCase{
+            "CheckWithJson", {"--check", "ex.toml", "--json", "{src}"}, "tavrin-run: --check"},
         UsageCase{"JobsWithoutCheck", {"-j", "2", "{src}"}, "tavrin-run: -j and --report need"},
         UsageCase{"ReportWithoutCheck", {"--report", "json", "{src}"}, "tavrin-run: -j and"},
         UsageCase{"JobsZero", {"--check", "ex.toml", "-j", "0", "{src}"}, "tavrin-run: -j needs"},
@@ -309,8 +315,28 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"GradescopeWithTwoFiles",
                   {"--check", "ex.toml", "--report", "gradescope", "{src}", "{src}"},
                   "tavrin-run: --report gradescope checks exactly one FILE"},
-        UsageCase{"MissingExercise", {"--check", "none.toml", "{src}"},
-                  "tavrin-run: none.toml: cannot read the file: No such file or directory\n"}),
+        UsageCase{"MissingExercise",
+                  {"--check", "none.toml", "{src}"},
+                  "tavrin-run: none.toml: cannot read the file: No such file or directory\n"},
+        UsageCase{"LinkWithoutExercise", {"--link"}, "tavrin-run: --link needs an exercise file"},
+        UsageCase{"LinkWithoutBase",
+                  {"--link", "ex.toml", "{src}"},
+                  "tavrin-run: --link needs --base URL"},
+        UsageCase{"LinkWithTwoSources",
+                  {"--link", "ex.toml", "--base", "http://x/", "{src}", "{src}"},
+                  "tavrin-run: --link takes at most one SOURCE"},
+        UsageCase{"LinkWithCheck",
+                  {"--link", "ex.toml", "--base", "http://x/", "--check", "ex.toml"},
+                  "tavrin-run: --link makes a link only"},
+        UsageCase{"LinkWithJson",
+                  {"--link", "ex.toml", "--base", "http://x/", "--json"},
+                  "tavrin-run: --link makes a link only"},
+        UsageCase{"BaseWithoutLink",
+                  {"--base", "http://x/", "{src}"},
+                  "tavrin-run: --base and --embed need --link"},
+        UsageCase{"LinkToAMissingExercise",
+                  {"--link", "none.toml", "--base", "http://x/"},
+                  "tavrin-run: cannot read 'none.toml': No such file or directory\n"}),
     tavrin::test::NameField());
 
 // A source that cannot be read ends at once with its reason: nothing is read
@@ -393,7 +419,6 @@ TEST_F(Runner, AnExceptionEndsWithAnInternalErrorAndExitOne) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(ReadAll(dir_ / "err.txt"), "tavrin-run: internal error: std::bad_alloc\n");
 }
-
 
 // ---- --check ---------------------------------------------------------------
 
@@ -484,7 +509,8 @@ TEST_F(Runner, CheckReportsReplaceTheLines) {
     const Outcome junit = Run(right, {"--check", "ex.toml", "--report", "junit", "{src}"});
     EXPECT_EQ(junit.exit, 0);
     EXPECT_TRUE(junit.out.starts_with("<?xml")) << junit.out;
-    const Outcome gradescope = Run("FOO", {"--check", "ex.toml", "--report", "gradescope", "{src}"});
+    const Outcome gradescope =
+        Run("FOO", {"--check", "ex.toml", "--report", "gradescope", "{src}"});
     EXPECT_EQ(gradescope.exit, 5);
     EXPECT_TRUE(gradescope.out.starts_with("{\n  \"score\": 0,\n")) << gradescope.out;
 }
@@ -505,6 +531,71 @@ TEST_F(Runner, JunitReportIsWellFormedXml) {
     EXPECT_EQ(std::system(command.c_str()), 0) << junit.out;
 }
 #endif
+
+// What a page opening the link gets: the fragment inflated by zlib and read.
+std::optional<tavrin::share::Payload> OpenLink(const std::string& link) {
+    const std::size_t hash = link.find('#');
+    if (hash == std::string::npos) return std::nullopt;
+    const auto data = tavrin::share::FragmentData(std::string_view(link).substr(hash + 1));
+    const auto bytes = data ? tavrin::test::Inflate(*data) : std::nullopt;
+    return bytes ? tavrin::share::DecodePayload(*bytes) : std::nullopt;
+}
+
+TEST_F(Runner, LinkCarriesTheExerciseAndTheSourceByteForByte) {
+    using tavrin::share::SharedExerciseFile;
+    using tavrin::share::SharedSource;
+    WriteAll(dir_ / "ex.toml", kCountDownExercise);
+    const std::string source = "IN\r\nloop:\n\rOUT # \xe9\xff\rSUBU 1\n";
+    const Outcome both =
+        Run(source, {"--link", "ex.toml", "{src}", "--base", "https://school.example/t/"});
+    EXPECT_EQ(both.exit, 0) << both.err;
+    EXPECT_EQ(both.err, "");
+    ASSERT_TRUE(both.out.starts_with("https://school.example/t/#v1.")) << both.out;
+    ASSERT_TRUE(both.out.ends_with("\n"));
+    EXPECT_EQ(OpenLink(both.out.substr(0, both.out.size() - 1)),
+              (tavrin::share::Payload{SharedSource{"prog.asm", source},
+                                      SharedExerciseFile{"ex.toml", kCountDownExercise},
+                                      {}}));
+
+    const Outcome alone =
+        Run("", {"--link", (dir_ / "ex.toml").string(), "--embed", "--base", "https://s.example/"});
+    EXPECT_EQ(alone.exit, 0) << alone.err;
+    ASSERT_TRUE(alone.out.starts_with("https://s.example/?embed#v1.")) << alone.out;
+    EXPECT_EQ(OpenLink(alone.out.substr(0, alone.out.size() - 1)),
+              (tavrin::share::Payload{{}, SharedExerciseFile{"ex.toml", kCountDownExercise}, {}}));
+}
+
+// No link is printed when the page could not open it: the exercise refused,
+// the source unreadable, the base already with a fragment, or a link too long.
+TEST_F(Runner, LinkRefusesWhatThePageCouldNotOpen) {
+    WriteAll(dir_ / "ex.toml", kCountDownExercise);
+    WriteAll(dir_ / "refused.toml", "title = \"t\"\n[[test]]\nname = \"a\"\nsteps = 0\n");
+    std::mt19937 random(3);
+    std::string noise;
+    for (int i = 0; i < 60000; ++i) noise += static_cast<char>(random() & 0xffu);
+    WriteAll(dir_ / "noise.asm", noise);
+    const struct {
+        std::vector<std::string> args;
+        std::string err;  // the start of stderr
+    } cases[] = {
+        {{"--link", "refused.toml", "--base", "http://x/"},
+         "tavrin-run: refused.toml:4: test.steps: expected a count of at least 1, not 0\n"},
+        {{"--link", "ex.toml", "none.asm", "--base", "http://x/"},
+         "tavrin-run: cannot read 'none.asm': No such file or directory\n"},
+        {{"--link", "ex.toml", "--base", "http://x/#top"},
+         "tavrin-run: no link: the base address 'http://x/#top' already holds a fragment ('#')\n"},
+        {{"--link", "ex.toml", "noise.asm", "--base", "http://x/"},
+         "tavrin-run: no link: the link would be "},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = Run("", c.args);
+        EXPECT_EQ(outcome.exit, 1) << c.err;
+        EXPECT_EQ(outcome.out, "") << c.err;
+        EXPECT_TRUE(outcome.err.starts_with(c.err)) << outcome.err;
+    }
+    EXPECT_TRUE(
+        Run("", cases[3].args).err.ends_with("KiB long, more than the 64 KiB a link may have\n"));
+}
 
 TEST_F(Runner, HelpAndVersion) {
     const Outcome help = Run("", {"--help"});
