@@ -4,6 +4,7 @@
 // never on the main window's machine.
 import type { Answer, CheckOutcome, ExerciseInfo, FromChecker, ToChecker } from "./check_protocol";
 import { currentSource, filePart, listFiles, onSourceChange } from "./main_window";
+import type { SharedExercise } from "./share_link";
 
 export interface CheckSource {
   name: string;
@@ -97,6 +98,7 @@ pane.hidden = false;
 interface Exercise {
   fileName: string;
   bytes: ArrayBuffer; // the file as read when opened
+  builtIn: boolean;
   info: ExerciseInfo;
 }
 let exercise: Exercise | null = null;
@@ -208,7 +210,11 @@ const failedText = (reason: string) => `The check could not be finished (${reaso
 
 // ---- Opening an exercise
 
-async function openExercise(fileName: string, read: () => Promise<ArrayBuffer>): Promise<void> {
+async function openExercise(
+  fileName: string,
+  read: () => Promise<ArrayBuffer>,
+  builtIn = false,
+): Promise<void> {
   opening = true;
   updateButtons();
   try {
@@ -236,7 +242,7 @@ async function openExercise(fileName: string, read: () => Promise<ArrayBuffer>):
       showProblem(REFUSED + answer.error);
       return;
     }
-    exercise = { fileName, bytes, info: answer };
+    exercise = { fileName, bytes, builtIn, info: answer };
     showExercise(exercise);
   } finally {
     opening = false;
@@ -256,19 +262,53 @@ picker.addEventListener("change", () => {
   void openExercise(filePart(file.name), () => file.arrayBuffer());
 });
 
-function openBuiltIn(name: string): void {
-  void openExercise(name, async () => {
-    const response = await fetch(`exercises/${name}`, { cache: "no-store" });
-    if (!response.ok) throw new Error(response.statusText);
-    return response.arrayBuffer();
-  });
+function openBuiltIn(name: string): Promise<void> {
+  return openExercise(
+    name,
+    async () => {
+      const response = await fetch(`exercises/${name}`, { cache: "no-store" });
+      if (!response.ok) throw new Error(response.statusText);
+      return response.arrayBuffer();
+    },
+    true,
+  );
 }
 
 builtIn.addEventListener("change", () => {
   if (builtIn.value === "") return;
   chosenByUser = true;
-  openBuiltIn(builtIn.value);
+  void openBuiltIn(builtIn.value);
 });
+
+// The open exercise as a share link carries it: a built-in one by its name,
+// one from a file as the file's name and bytes.
+export function sharedExercise(): SharedExercise {
+  if (exercise === null || opening) return null;
+  if (exercise.builtIn) return { builtIn: exercise.fileName };
+  return { file: { name: exercise.fileName, bytes: new Uint8Array(exercise.bytes.slice(0)) } };
+}
+
+// Opens the exercise a share link carries, as if the user had chosen it.
+export async function openSharedExercise(shared: SharedExercise): Promise<void> {
+  if (shared === null) return;
+  chosenByUser = true;
+  if ("file" in shared) {
+    builtIn.value = "";
+    const bytes = shared.file.bytes.slice().buffer;
+    await openExercise(shared.file.name, async () => bytes);
+    return;
+  }
+  await builtInsListed;
+  if ([...builtIn.options].some((option) => option.value === shared.builtIn && option.value !== "")) {
+    builtIn.value = shared.builtIn;
+    await openBuiltIn(shared.builtIn);
+  } else {
+    builtIn.value = "";
+    exercise = null;
+    showExercise(null);
+    showProblem(`The link names the built-in exercise ${shared.builtIn}, which this page does not have.`);
+  }
+}
 
 // As the desktop takes the exercise beside the source: until the user chooses
 // one, each new source brings the built-in exercise of its name, if any.
@@ -279,7 +319,7 @@ onSourceChange((source) => {
   const found = [...builtIn.options].some((option) => option.value === name);
   if (found && builtIn.value !== name) {
     builtIn.value = name;
-    openBuiltIn(name);
+    void openBuiltIn(name);
   } else if (!found && builtIn.value !== "") {
     builtIn.value = "";
     exercise = null;
@@ -335,4 +375,4 @@ document.addEventListener("keydown", (event) => {
 
 showExercise(null);
 // The built-in examples' exercises.
-void listFiles(builtIn, "exercises");
+const builtInsListed = listFiles(builtIn, "exercises");

@@ -1,7 +1,9 @@
 // The source editor beside the main window: shows the source the main window
-// names, saves it, and programs it through the main window's "Programm". Its
-// unsaved text is kept in the browser's storage across reloads, and it asks
-// before unsaved text would be replaced.
+// names, saves it, and programs it through the main window's "Programm". It
+// always holds a source: a fresh page starts an untitled one, whose text the
+// main window programs. Its unsaved text is kept in the browser's storage
+// across reloads, and it asks before unsaved text would be replaced. "Share"
+// makes a link that carries the text and the open exercise.
 import { Compartment, EditorState, type Text } from "@codemirror/state";
 import {
   EditorView,
@@ -12,6 +14,7 @@ import {
   placeholder,
 } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap, insertNewline, insertTab } from "@codemirror/commands";
+import { sharedExercise } from "./check";
 import { askSave, message } from "./dialogs";
 import { errorMark, lineEnds, markedLine, setMarkedLine, wordHighlighting } from "./editor_extensions";
 import { grammar } from "./grammar";
@@ -26,10 +29,18 @@ import {
   setSource,
   type Source,
 } from "./main_window";
+import { makeShareLink, pageBase, type SharedFile } from "./share_link";
 import { defaultLineEnd, joinSource, splitSource, type Unencodable } from "./source_text";
 
 const TITLE = "Tavrin Editor";
-const NO_FILE = 'No source file. Choose one with "Load" in the main window.';
+// Shown in an empty text only: typing is always taken.
+const HINT = 'Write a program here, or choose a file with "Load" in the main window.';
+const UNTITLED = "untitled.asm";
+const STARTER = [
+  '# Write your program below, then press "Programm" in the main window.',
+  "# A # starts a comment: the rest of its line is not assembled.",
+  "",
+];
 const STORAGE_KEY = "tavrin-editor";
 const STATUS_MS = { saved: 3000, warning: 5000 };
 
@@ -48,7 +59,22 @@ const programmButton = toolButton(
   "Save and Programm",
   "Save the source file and program the controller with it (Ctrl+P)",
 );
-tools.append(saveButton, programmButton);
+const newButton = toolButton("New", "Start a new untitled source (Ctrl+Alt+N)");
+newButton.setAttribute("aria-keyshortcuts", "Control+Alt+N");
+const shareButton = toolButton("Share", "Make a link that opens this source and the open exercise");
+tools.append(newButton, saveButton, programmButton, shareButton);
+// The link "Share" made, to copy by hand where the clipboard is not offered.
+const shareLine = document.createElement("div");
+shareLine.className = "editor-share";
+shareLine.hidden = true;
+const shareLabel = document.createElement("label");
+shareLabel.textContent = "Link:";
+shareLabel.htmlFor = "editor-share-link";
+const shareField = document.createElement("input");
+shareField.id = "editor-share-link";
+shareField.type = "text";
+shareField.readOnly = true;
+shareLine.append(shareLabel, shareField);
 const host = document.createElement("div");
 host.className = "editor-text";
 const status = document.createElement("div");
@@ -59,7 +85,7 @@ statusText.setAttribute("role", "status");
 const position = document.createElement("span");
 position.className = "editor-position";
 status.append(statusText, position);
-pane.append(heading, tools, host, status);
+pane.append(heading, tools, shareLine, host, status);
 pane.hidden = false;
 
 function toolButton(label: string, tip: string): HTMLButtonElement {
@@ -70,16 +96,17 @@ function toolButton(label: string, tip: string): HTMLButtonElement {
   return b;
 }
 
-// The file shown ("" for none), the text as last loaded or saved (null when
-// never saved: restored after a reload), and the main window's source this
-// text stands for with the text it read from it.
-let fileName = "";
+// The file shown, the text as last loaded or saved (null when never saved:
+// restored after a reload, or from a link), and the main window's source this
+// text stands for with the text it read from it. An untitled source has no
+// file: the main window programs the editor's text.
+let fileName = UNTITLED;
+let untitled = true;
 let savedDoc: Text | null = null;
 let shownSource: Source | null = null;
 let sourceDoc: Text | null = null;
 let fileHandle: FileSystemFileHandle | null = null;
 
-const editable = new Compartment();
 const highlighting = new Compartment();
 
 function createState(doc: string[] | string, ends: string[], fresh: string): EditorState {
@@ -94,12 +121,13 @@ function createState(doc: string[] | string, ends: string[], fresh: string): Edi
       keymap.of([
         { key: "Mod-s", run: () => (void save(), true), preventDefault: true },
         { key: "Mod-p", run: () => (void saveAndProgramm(), true), preventDefault: true },
+        { key: "Mod-Alt-n", run: () => (void newSource(), true), preventDefault: true },
         { key: "Enter", run: insertNewline },
         { key: "Tab", run: insertTab },
         ...defaultKeymap,
         ...historyKeymap,
       ]),
-      editable.of(fileName === "" ? [EditorState.readOnly.of(true), placeholder(NO_FILE)] : []),
+      placeholder(HINT),
       highlighting.of(loadedGrammar ? wordHighlighting(loadedGrammar) : []),
       errorMark,
       lineEnds.init(() => ({ ends, fresh })),
@@ -112,7 +140,10 @@ function createState(doc: string[] | string, ends: string[], fresh: string): Edi
           }
         }
         if (update.docChanged || update.selectionSet) showPosition();
-        if (update.docChanged) showTitle();
+        if (update.docChanged) {
+          showTitle();
+          shareLine.hidden = true;
+        }
       }),
     ],
   });
@@ -125,10 +156,10 @@ void grammar.then((g) => {
   view.dispatch({ effects: highlighting.reconfigure(wordHighlighting(g)) });
 });
 
-const isModified = () => fileName !== "" && (savedDoc === null || !view.state.doc.eq(savedDoc));
+const isModified = () => savedDoc === null || !view.state.doc.eq(savedDoc);
 
 function showTitle(): void {
-  heading.textContent = fileName === "" ? TITLE : `${TITLE} - ${filePart(fileName)}${isModified() ? "*" : ""}`;
+  heading.textContent = `${TITLE} - ${filePart(fileName)}${isModified() ? "*" : ""}`;
 }
 
 function showPosition(): void {
@@ -145,8 +176,7 @@ function showStatus(text: string, ms = 0): void {
 }
 
 function updateActions(): void {
-  saveButton.disabled = fileName === "";
-  programmButton.disabled = fileName === "" || isRunning();
+  programmButton.disabled = isRunning();
 }
 onStateChange(updateActions);
 
@@ -154,6 +184,7 @@ onStateChange(updateActions);
 function show(name: string, lines: string[] | string, ends: string[], fresh: string, saved: boolean): void {
   fileName = name;
   view.setState(createState(lines, ends, fresh));
+  shareLine.hidden = true;
   savedDoc = saved ? view.state.doc : null;
   showTitle();
   showPosition();
@@ -187,11 +218,10 @@ async function textBytes(outcome: string): Promise<Uint8Array | null> {
   return null;
 }
 
-// The text as it stands, saved or not, for "Check"; null with no file. A
-// character without a byte is reported here, and the check then gives up.
+// The text as it stands, saved or not, for "Check". A character without a
+// byte is reported here, and the check then gives up.
 export async function editorText(): Promise<{ name: string; bytes: Uint8Array } | null> {
   await following;
-  if (fileName === "") return null;
   const bytes = await textBytes("Nothing was checked.");
   if (bytes === null) throw new Error("unencodable");
   return { name: filePart(fileName), bytes };
@@ -231,14 +261,19 @@ async function follow(source: Source): Promise<void> {
     bytes = null;
   }
   // Said on the status line: the main window's "Programm" reports it too.
+  // An empty untitled text then, while the main window names the file, as
+  // its "Programm" says too.
   if (bytes === null || bytes.length > g.maxSourceBytes) {
-    show("", [""], [], "\n", true);
+    untitled = true;
+    fileHandle = null;
+    show(UNTITLED, [""], [], "\n", true);
     shownSource = null;
     showStatus(`Can't open file!\n${source.name}`);
     return;
   }
   const text = splitSource(g, bytes);
   fileHandle = null;
+  untitled = false;
   show(source.name, text.lines, text.ends, defaultLineEnd(text.ends), true);
   shownSource = source;
   sourceDoc = view.state.doc;
@@ -255,7 +290,6 @@ type SavePicker = (options: { suggestedName: string }) => Promise<FileSystemFile
 // Writes the text to a file the user picks (once; later saves go to the same
 // file) where the browser can, else hands it over as a download.
 async function save(): Promise<boolean> {
-  if (fileName === "") return false;
   const bytes = await textBytes("Nothing was saved.");
   if (bytes === null) return false;
   const doc = view.state.doc;
@@ -268,6 +302,11 @@ async function save(): Promise<boolean> {
       await writable.write(bytes as Uint8Array<ArrayBuffer>);
       await writable.close();
       if (handle.name !== filePart(fileName)) fileName = handle.name;
+      // Now a file: the main window names it, and programs the editor's text.
+      if (untitled) {
+        untitled = false;
+        setSource(editorSource());
+      }
     } else {
       download(filePart(fileName), bytes);
     }
@@ -293,15 +332,16 @@ function download(name: string, bytes: Uint8Array): void {
   setTimeout(() => URL.revokeObjectURL(url), 0);
 }
 
-// Saves, then programs the text through the main window, with its dialogs.
+// Saves, then programs the text through the main window, with its dialogs. An
+// untitled text is programmed as it is: it has no file to save to yet, and
+// the browser keeps it across a reload.
 async function saveAndProgramm(): Promise<void> {
-  if (fileName === "") return;
   if (isRunning()) {
     showStatus("A program is running: stop it first.", STATUS_MS.warning);
     return;
   }
   if (!isIdle()) return;
-  if (!(await save())) return;
+  if (!untitled && !(await save())) return;
   setSource(editorSource());
   await programm();
 }
@@ -322,13 +362,80 @@ onProgrammed((reply, source) => {
   goToLine(reply.line);
 });
 
+// Asks to save unsaved text before it is replaced; false when the user keeps it.
+async function unsavedGiven(): Promise<boolean> {
+  if (!isModified()) return true;
+  const choice = await askSave(TITLE, `${filePart(fileName)} has unsaved changes.\nDo you want to save them?`);
+  return choice === "discard" || (choice === "save" && (await save()));
+}
+
+// Shows an untitled source, which the main window then names and programs.
+function showUntitled(name: string, lines: string[] | string, ends: string[], fresh: string, saved: boolean): void {
+  untitled = true;
+  fileHandle = null;
+  show(name, lines, ends, fresh, saved);
+  setSource(editorSource());
+  sourceDoc = view.state.doc;
+}
+
+// "New": the starter in a new untitled source, once unsaved text is saved or given up.
+async function newSource(): Promise<void> {
+  if (!(await unsavedGiven())) return;
+  showUntitled(UNTITLED, STARTER, [], "\n", true);
+  view.dispatch({ selection: { anchor: view.state.doc.length } });
+  view.focus();
+}
+
+// Opens the source of a share link as an untitled source of its name, once
+// unsaved text is saved or given up; false when the user keeps it.
+export async function openSharedSource(source: SharedFile): Promise<boolean> {
+  await following;
+  if (!(await unsavedGiven())) {
+    showStatus("Kept the unsaved text; the link was not opened.");
+    return false;
+  }
+  const text = splitSource(await grammar, source.bytes);
+  showUntitled(source.name, text.lines, text.ends, defaultLineEnd(text.ends), false);
+  showStatus(`Opened ${source.name} from the link.`, STATUS_MS.saved);
+  return true;
+}
+
+// "Share": a link to this page with the text and the open exercise, copied to
+// the clipboard and shown to copy by hand.
+async function share(): Promise<void> {
+  const bytes = await textBytes("Nothing was shared.");
+  if (bytes === null) return;
+  const made = await makeShareLink(pageBase(), {
+    source: { name: filePart(fileName), bytes },
+    exercise: sharedExercise(),
+  });
+  if ("problem" in made) {
+    await error(`No link was made: ${made.problem}. Hand out the files instead.`);
+    return;
+  }
+  shareField.value = made.link;
+  shareLine.hidden = false;
+  shareField.focus();
+  shareField.select();
+  try {
+    await navigator.clipboard.writeText(made.link);
+    showStatus("Copied the link to the clipboard.", STATUS_MS.warning);
+  } catch {
+    showStatus("Copy the link from the field above.", STATUS_MS.warning);
+  }
+}
+
+newButton.addEventListener("click", () => void newSource());
 saveButton.addEventListener("click", () => void save());
 programmButton.addEventListener("click", () => void saveAndProgramm());
+shareButton.addEventListener("click", () => void share());
 pane.addEventListener("keydown", (event) => {
   // The shortcuts also work from the tool bar; the text handles its own.
   if (!(event.ctrlKey || event.metaKey) || view.hasFocus) return;
   const key = event.key.toLowerCase();
-  if (key === "s") void save();
+  if (key === "n" && event.altKey) void newSource();
+  else if (event.altKey) return;
+  else if (key === "s") void save();
   else if (key === "p") void saveAndProgramm();
   else return;
   event.preventDefault();
@@ -337,6 +444,7 @@ pane.addEventListener("keydown", (event) => {
 // Unsaved text, kept in the browser's storage so that a reload loses nothing.
 interface Kept {
   name: string;
+  untitled?: boolean; // absent in what earlier versions kept: a file
   text: string;
   ends: string[];
   fresh: string;
@@ -351,7 +459,7 @@ function keepNow(): void {
       return;
     }
     const { ends, fresh } = view.state.field(lineEnds);
-    const kept: Kept = { name: fileName, text: view.state.doc.toString(), ends, fresh };
+    const kept: Kept = { name: fileName, untitled, text: view.state.doc.toString(), ends, fresh };
     localStorage.setItem(STORAGE_KEY, JSON.stringify(kept));
   } catch {
     showStatus("The unsaved text could not be kept in the browser's storage.");
@@ -376,9 +484,10 @@ function restore(): void {
     kept = null;
   }
   if (kept === null || typeof kept.name !== "string" || kept.name === "") {
-    show("", [""], [], "\n", true);
+    showUntitled(UNTITLED, STARTER, [], "\n", true);
     return;
   }
+  untitled = kept.untitled === true;
   show(kept.name, kept.text, kept.ends, kept.fresh, false);
   setSource(editorSource());
   sourceDoc = view.state.doc;

@@ -61,4 +61,6 @@ export class Grammar {
   }
 }
 
-export const grammar: Promise<Grammar> = createTavrin().then((core) => new Grammar(core));
+// The page's own instance of the module, shared with the share links' code.
+export const pageModule: Promise<TavrinModule> = createTavrin();
+export const grammar: Promise<Grammar> = pageModule.then((core) => new Grammar(core));

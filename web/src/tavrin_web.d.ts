@@ -43,5 +43,13 @@ export interface TavrinModule {
   _tavrin_word_styles(): number;
   _tavrin_classify_line(line: number, length: number): number;
   _tavrin_split_lines(bytes: number, length: number): number;
+  _tavrin_share_clear(): void;
+  _tavrin_share_set(field: number, bytes: number, length: number): void;
+  _tavrin_share_link(base: number, length: number): number;
+  _tavrin_share_problem(): number;
+  _tavrin_share_fragment_data(fragment: number, length: number): number;
+  _tavrin_share_max_payload_bytes(): number;
+  _tavrin_share_open(bytes: number, length: number): number;
+  _tavrin_share_field(field: number): number;
 }
 export default function createTavrin(options?: object): Promise<TavrinModule>;
