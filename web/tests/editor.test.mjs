@@ -257,4 +257,94 @@ describe("the source editor", () => {
       assert.equal((await page.evaluate(() => window.savedFiles.length)), 1);
       assert.equal(await page.evaluate(() => localStorage.getItem("tavrin-editor")), null);
     }));
+
+  const STARTER = [
+    '# Write your program below, then press "Programm" in the main window.',
+    "# A # starts a comment: the rest of its line is not assembled.",
+    "",
+  ];
+
+  test("a fresh page holds an untitled source: what is typed appears and is programmed", () =>
+    withPage(async (page) => {
+      await waitForText(page, STARTER);
+      await byName(page, "Tavrin Editor - untitled.asm", "heading");
+      assert.equal(await page.$eval("#file", (e) => e.value), "untitled.asm");
+      const content = await byName(page, "Source text", "textbox");
+      await content.click();
+      await page.keyboard.down("Control");
+      await page.keyboard.press("End");
+      await page.keyboard.up("Control");
+      await page.keyboard.type("LDAU 5\nOUT\nSTOP\n");
+      await waitForText(page, [...STARTER.slice(0, 2), "LDAU 5", "OUT", "STOP", ""]);
+      await byName(page, "Tavrin Editor - untitled.asm*", "heading");
+      // The main window's "Programm" reads the text; no file is asked for.
+      assert.equal(await programm(page), "Source loaded and \u00b5C programmed ;)");
+      assert.equal(await page.$eval("#programmed", (e) => e.textContent), "Programmed: untitled.asm");
+      await click(page, "Run");
+      assert.equal(await answerDialog(page), "AKKU to Port 0: 5");
+      await waitForState(page, "idle");
+      // So does "Save and Programm" for an untitled text.
+      await (await byName(page, "Source text", "textbox")).click();
+      await page.keyboard.down("Control");
+      await page.keyboard.press("End");
+      await page.keyboard.up("Control");
+      await page.keyboard.type("# again");
+      await click(page, "Save and Programm");
+      assert.equal(await answerDialog(page, "Ok"), "Source loaded and \u00b5C programmed ;)");
+      assert.equal(await page.evaluate(() => window.savedFiles.length), 0);
+      // The text and its name come back after a reload.
+      await page.waitForFunction(() => localStorage.getItem("tavrin-editor")?.includes("# again"));
+      await page.reload({ waitUntil: "load" });
+      await page.waitForSelector("body[data-state=idle]");
+      await waitForText(page, [...STARTER.slice(0, 2), "LDAU 5", "OUT", "STOP", "# again"]);
+      await byName(page, "Tavrin Editor - untitled.asm*", "heading");
+      assert.equal(await page.$eval("#file", (e) => e.value), "untitled.asm");
+      // Save asks for a name, suggesting untitled.asm.
+      await click(page, "Save");
+      await page.waitForFunction(() => window.savedFiles.length === 1);
+      assert.deepEqual(
+        await page.evaluate(() => window.savedFiles.map((f) => [f.name, String.fromCharCode(...f.bytes)])),
+        [["untitled.asm", `${STARTER.slice(0, 2).join("\n")}\nLDAU 5\nOUT\nSTOP\n# again`]],
+      );
+    }));
+
+  test("New starts another untitled source, asking first about unsaved text", () =>
+    withPage(async (page) => {
+      const question = "untitled.asm has unsaved changes.\nDo you want to save them?";
+      await waitForText(page, STARTER);
+      await typeText(page, "LDAU 1\nSTOP\n");
+      const newByKeys = async () => {
+        await page.keyboard.down("Control");
+        await page.keyboard.down("Alt");
+        await page.keyboard.press("n");
+        await page.keyboard.up("Alt");
+        await page.keyboard.up("Control");
+      };
+      await newByKeys();
+      assert.equal(await answerDialog(page, "Tavrin Editor", "Cancel"), question);
+      assert.deepEqual(await editorText(page), ["LDAU 1", "STOP", ""]);
+      await newByKeys();
+      assert.equal(await answerDialog(page, "Tavrin Editor", "Discard"), question);
+      await waitForText(page, STARTER);
+      await byName(page, "Tavrin Editor - untitled.asm", "heading");
+      assert.equal(await page.evaluate(() => localStorage.getItem("tavrin-editor")), null);
+
+      await typeText(page, "LDAU 2\nSTOP\n");
+      await click(page, "New");
+      assert.equal(await answerDialog(page, "Tavrin Editor", "Save"), question);
+      await waitForText(page, STARTER);
+      assert.deepEqual(
+        await page.evaluate(() => window.savedFiles.map((f) => [f.name, String.fromCharCode(...f.bytes)])),
+        [["untitled.asm", "LDAU 2\nSTOP\n"]],
+      );
+      // The starter is unchanged: New asks nothing, and the next dialog is Programm's.
+      await click(page, "New");
+      assert.equal(await programm(page), "Source loaded and \u00b5C programmed ;)");
+      // A loaded file is replaced by New too, and the main window names the new text.
+      await loadFile(page, writeSource("mine.asm", "STOP\n"));
+      await waitForText(page, ["STOP", ""]);
+      await click(page, "New");
+      await waitForText(page, STARTER);
+      assert.equal(await page.$eval("#file", (e) => e.value), "untitled.asm");
+    }));
 });

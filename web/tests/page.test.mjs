@@ -280,10 +280,11 @@ describe("the browser edition", () => {
   });
 
   describe("error messages", () => {
-    test("Programm without a file asks for one", () =>
+    test("Programm on a fresh page programs the editor's untitled starter", () =>
       withPage(async (page) => {
         await click(page, "Programm");
-        assert.equal(await answerDialog(page, "Error"), "Please load a source file first");
+        assert.equal(await answerDialog(page, "Ok"), "Source loaded and \u00b5C programmed ;)");
+        assert.equal(await page.$eval("#programmed", (l) => l.textContent), "Programmed: untitled.asm");
       }));
 
     const sources = [
