@@ -238,12 +238,12 @@ describe("exercise checks", () => {
       }
     }));
 
-  test("Check without a source says so", () =>
+  test("Check on a fresh page checks the editor's untitled starter", () =>
     withPage(async (page) => {
       await chooseExercise(page, "count_down.toml");
-      await click(page, "Check");
-      await waitForSummary(page, /^Please load a source file first$/);
-      assert.deepEqual(await rows(page), []);
+      const result = await check(page);
+      assert.equal(result.summary, "0/4 points");
+      assert.ok(result.rows.length > 0 && result.rows.every((row) => row[1] === "FAIL"), JSON.stringify(result.rows));
     }));
 
   test("a check that never ends gives way to the next", () =>
