@@ -38,7 +38,7 @@ const HINT = 'Write a program here, or choose a file with "Load" in the main win
 const UNTITLED = "untitled.asm";
 const STARTER = [
   '# Write your program below, then press "Programm" in the main window.',
-  "# A # starts a comment: the rest of its line is not assembled.",
+  "# Text after a # is a comment: the assembler skips it.",
   "",
 ];
 const STORAGE_KEY = "tavrin-editor";

@@ -260,7 +260,7 @@ describe("the source editor", () => {
 
   const STARTER = [
     '# Write your program below, then press "Programm" in the main window.',
-    "# A # starts a comment: the rest of its line is not assembled.",
+    "# Text after a # is a comment: the assembler skips it.",
     "",
   ];
 
