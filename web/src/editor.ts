@@ -433,12 +433,21 @@ pane.addEventListener("keydown", (event) => {
   // The shortcuts also work from the tool bar; the text handles its own.
   if (!(event.ctrlKey || event.metaKey) || view.hasFocus) return;
   const key = event.key.toLowerCase();
-  if (key === "n" && event.altKey) void newSource();
-  else if (event.altKey) return;
-  else if (key === "s") void save();
+  if (event.altKey) return;
+  if (key === "s") void save();
   else if (key === "p") void saveAndProgramm();
   else return;
   event.preventDefault();
+});
+
+// "New" from anywhere in the page (browsers keep Ctrl+N for a new window);
+// the text handles its own, and an open dialog has the keyboard to itself.
+document.addEventListener("keydown", (event) => {
+  if (!(event.ctrlKey || event.metaKey) || !event.altKey || event.shiftKey) return;
+  if ((event.key.toLowerCase() !== "n" && event.code !== "KeyN") || view.hasFocus) return;
+  if (document.querySelector("dialog[open]")) return;
+  event.preventDefault();
+  void newSource();
 });
 
 // Unsaved text, kept in the browser's storage so that a reload loses nothing.

@@ -323,6 +323,8 @@ describe("the source editor", () => {
       await newByKeys();
       assert.equal(await answerDialog(page, "Tavrin Editor", "Cancel"), question);
       assert.deepEqual(await editorText(page), ["LDAU 1", "STOP", ""]);
+      // The keys work from anywhere in the page.
+      await page.focus("#programm");
       await newByKeys();
       assert.equal(await answerDialog(page, "Tavrin Editor", "Discard"), question);
       await waitForText(page, STARTER);
