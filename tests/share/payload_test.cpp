@@ -139,3 +139,27 @@ TEST(Payload, DamagedBytesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every byte of a payload changed to a few other values: each result is either
+// refused or a payload that encodes and decodes to itself (run under the
+// sanitizers, this also shows that no read leaves the bytes).
+TEST(Payload, ChangedBytesAreRefusedOrReadWhole) {
+    const Payload payload{SharedSource{"a.asm", std::string(200, 'x') + "\r\n"},
+                          SharedExerciseFile{"a.toml", "title = \"t\"\n"},
+                          {}};
+    const std::string good = EncodePayload(payload);
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (const int value : {0x00, 0x01, 0x2e, 0x42, 0x45, 0x4e, 0x53, 0x58, 0x7f, 0x80, 0xff}) {
+            std::string changed = good;
+            changed[at] = static_cast<char>(value);
+            const auto decoded = DecodePayload(changed);
+            if (decoded) {
+                EXPECT_EQ(DecodePayload(EncodePayload(*decoded)), decoded) << at;
+            }
+        }
+    }
+}
+
+}  // namespace
