@@ -6,12 +6,15 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { randomBytes } from "node:crypto";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 import { answerDialog, byName, click, loadFile, openPage, pageFixture, root, webDir, writeSource } from "./support.mjs";
 
 const fixture = pageFixture();
+// Screenshots to look at, beside the page tests' own.
+const shots = join(root, "build/web-test");
+mkdirSync(shots, { recursive: true });
 const exercises = join(root, "examples/exercises");
 const OPEN_EXERCISE = "Open exercise\u2026";
 const UNREADABLE =
@@ -227,8 +230,10 @@ describe("share links", () => {
       await page.keyboard.type("LDAU 9\n");
       await page.waitForFunction(() => localStorage.getItem("tavrin-editor")?.includes("LDAU 9"));
       const mine = await editorLines(page);
-      for (const [name, bad] of damaged) {
-        await page.goto(`${fixture.server.url}${bad}`, { waitUntil: "load" });
+      // Each opens as a new document (the address alternates between two names
+      // of the page), the kept text coming back from the browser's storage.
+      for (const [i, [name, bad]] of damaged.entries()) {
+        await page.goto(`${fixture.server.url}${i % 2 === 0 ? "index.html" : ""}${bad}`, { waitUntil: "load" });
         await page.waitForSelector("body[data-state=idle]");
         assert.equal(await answerDialog(page, "Error"), UNREADABLE, name);
         assert.equal(await heading(page), "Tavrin Editor - mine.asm*", name);
@@ -286,7 +291,7 @@ describe("embedded", () => {
         assert.ok(size.width <= viewport.width, `no sideways scrolling: ${size.width}`);
         assert.ok(size.height <= viewport.height, `no scrolling down: ${size.height}`);
         assert.ok(size.editorBottom >= viewport.height - 2, `the editor reaches the frame's bottom: ${size.editorBottom}`);
-        await page.screenshot({ path: join(root, "build", `embed-${viewport.width}.png`) });
+        await page.screenshot({ path: join(shots, `embed-${viewport.width}.png`) });
       }));
   }
 
