@@ -1,6 +1,8 @@
 // The page: the main window, and the workbench's parts beside it, each in a
 // module of its own over the one worker.
 import "./main_window";
+import "./window_fit";
+import "./panel_magnifier";
 import "./inspector";
 import { onLineRequested, setCheckSource } from "./check";
 import { editorText, goToLine } from "./editor";
