@@ -253,10 +253,12 @@ function newRow(): HTMLElement {
     cell.setAttribute("role", "cell");
     row.append(cell);
   }
-  const bp = row.children[0] as HTMLElement;
-  bp.className = "inspector-bp";
+  // A row holds cells only; the breakpoint's switch sits inside its cell.
+  const bp = element("span", "inspector-bp-switch");
   bp.setAttribute("role", "button");
   bp.title = "Click or double-click the record to set or clear a breakpoint";
+  row.children[0].className = "inspector-bp";
+  row.children[0].append(bp);
   return row;
 }
 
@@ -276,6 +278,8 @@ function renderWindow(): void {
 
 const rowOf = (address: number) => windowRows[address - windowFirst];
 
+const bpSwitch = (row: HTMLElement) => row.children[0].firstElementChild as HTMLElement;
+
 function showRecord(row: HTMLElement, address: number): void {
   const cells = row.children as HTMLCollectionOf<HTMLElement>;
   if (row.dataset.address !== String(address)) {
@@ -283,7 +287,7 @@ function showRecord(row: HTMLElement, address: number): void {
     row.id = `inspector-record-${address}`;
     row.style.top = `${address * ROW_PX}px`;
     row.setAttribute("aria-rowindex", String(address + 2));
-    cells[0].setAttribute("aria-label", `Breakpoint at record ${address}`);
+    bpSwitch(row).setAttribute("aria-label", `Breakpoint at record ${address}`);
     setText(cells[1], String(address));
   }
   const opcode = memory[2 * address];
@@ -295,8 +299,8 @@ function showRecord(row: HTMLElement, address: number): void {
   setText(cells[5], line !== undefined && line > 0 ? String(line) : "");
   setText(cells[6], sources.texts[address] ?? "");
   const set = breakpoints.has(address);
-  setText(cells[0], set ? "\u25cf" : "");
-  cells[0].setAttribute("aria-pressed", String(set));
+  setText(bpSwitch(row), set ? "\u25cf" : "");
+  bpSwitch(row).setAttribute("aria-pressed", String(set));
   row.classList.toggle("inspector-no-source", address >= sources.lines.length);
   row.classList.toggle("inspector-current", address === shownCp);
   row.classList.toggle("inspector-chosen", address === chosenRecord);
