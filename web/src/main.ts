@@ -3,6 +3,7 @@
 import "./main_window";
 import "./window_fit";
 import "./panel_magnifier";
+import "./keyboard_view";
 import "./inspector";
 import { onLineRequested, setCheckSource } from "./check";
 import { editorText, goToLine } from "./editor";
