@@ -350,6 +350,8 @@ function scrollToRecord(address: number): void {
 // breakpoint.
 let chosenRecord = -1;
 memoryScroll.tabIndex = 0;
+// A group may name the record chosen in it (aria-activedescendant).
+memoryScroll.setAttribute("role", "group");
 memoryScroll.setAttribute("aria-label", "Memory: arrow keys choose a record, Space sets or clears its breakpoint");
 function chooseRecord(address: number, scroll = true): void {
   if (recordCount() === 0) return;
