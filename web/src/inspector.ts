@@ -169,7 +169,8 @@ const memoryPart = section("Memory (double-click a record to set or clear a brea
 // changes. A refresh during a run then touches a few dozen rows, not a
 // thousand. Every row has the same height, so a record's place is known
 // without asking the layout.
-const ROW_PX = 16;
+// Taller for a finger, whose tap on a row's Bp cell sets a breakpoint.
+const ROW_PX = window.matchMedia("(pointer: coarse)").matches ? 26 : 16;
 const listing = element("div", "inspector-listing");
 listing.setAttribute("role", "table");
 listing.setAttribute("aria-label", "Memory");
@@ -182,6 +183,7 @@ for (const column of MEMORY_COLUMNS) {
 }
 const listingBody = element("div", "inspector-listing-body");
 listingBody.setAttribute("role", "rowgroup");
+listingBody.style.setProperty("--inspector-row-height", `${ROW_PX}px`);
 listing.append(listingHead, listingBody);
 // The row elements of the window, reused; the first shows record windowFirst.
 const windowRows: HTMLElement[] = [];

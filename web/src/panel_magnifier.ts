@@ -47,15 +47,20 @@ function enlarge(panel: PortPanel): void {
   view.append(element);
   document.body.append(dialog);
 
-  // As large as the screen allows beside the dialog's title and button row.
+  // As large as the screen allows beside the dialog's title and button row;
+  // again when the screen turns.
   const chrome = dialog.offsetHeight - view.offsetHeight;
-  const across = (document.documentElement.clientWidth - 48) / width;
-  const down = (window.innerHeight - chrome - 48) / height;
-  const scale = Math.max(1, Math.min(MOST, across, down));
-  view.style.width = `${width * scale}px`;
-  view.style.height = `${height * scale}px`;
-  element.style.transform = `scale(${scale})`;
-  setPanelScale(panel, scale);
+  const fit = () => {
+    const across = (document.documentElement.clientWidth - 48) / width;
+    const down = (window.innerHeight - chrome - 48) / height;
+    const scale = Math.max(1, Math.min(MOST, across, down));
+    view.style.width = `${width * scale}px`;
+    view.style.height = `${height * scale}px`;
+    element.style.transform = `scale(${scale})`;
+    setPanelScale(panel, scale);
+  };
+  fit();
+  window.addEventListener("resize", fit);
 
   close.addEventListener("click", () => dialog.close());
   // A tap beside the dialog, on the dimmed page, closes it too.
@@ -63,6 +68,7 @@ function enlarge(panel: PortPanel): void {
     if (event.target === dialog) dialog.close();
   });
   dialog.addEventListener("close", () => {
+    window.removeEventListener("resize", fit);
     element.style.transform = "";
     element.style.left = left;
     element.style.top = top;

@@ -188,6 +188,7 @@ describe("phones", () => {
           await waitForState(page, "idle");
           // Drawn smaller, the display stays sharp: one canvas pixel per device pixel.
           await selectView(page, "Port B", "7 Segment");
+          await page.waitForSelector('canvas[aria-label="Port B display"]:not([hidden])');
           const ratio = await page.$eval('canvas[aria-label="Port B display"]', (c) => c.width / c.clientWidth);
           assert.ok(Math.abs(ratio - DENSITY * scale) < 0.02, `display drawn at ${ratio} device pixels per pixel`);
           assert.deepEqual(await pixel(page, "Port B", 5, 50), [0, 80, 255], "the panel's blue");
@@ -195,12 +196,12 @@ describe("phones", () => {
     });
   }
 
-  test("the panes' controls are large enough for a finger", () =>
+  test("the panes' controls and the memory rows' breakpoint cells are large enough for a finger", () =>
     withPhone(PHONES[0], async (page) => {
       await click(page, "Inspector");
       await page.waitForSelector("#inspector-pane:not([hidden])");
       const small = await page.evaluate((least) =>
-        [...document.querySelectorAll(".pane button, .pane select, .extras select, .inspector-open")]
+        [...document.querySelectorAll(".pane button, .pane select, .extras select, .inspector-open, .inspector-bp")]
           .filter((e) => e.offsetParent !== null)
           .map((e) => [e.textContent.trim() || e.getAttribute("aria-label"), e.getBoundingClientRect()])
           .filter(([, r]) => r.width < least || r.height < least)
