@@ -120,16 +120,23 @@ function textContrasts() {
 describe("accessibility", () => {
   for (const scheme of SCHEMES) {
     describe(`the ${scheme} scheme`, () => {
-      for (const viewport of [
-        { width: 1280, height: 900 },
-        { width: 390, height: 844, isMobile: true, hasTouch: true },
+      const phone = { width: 390, height: 844, isMobile: true, hasTouch: true };
+      for (const { viewport, enlarged } of [
+        { viewport: { width: 1280, height: 900 } },
+        { viewport: phone },
+        { viewport: phone, enlarged: "Port C" },
       ]) {
-        test(`axe-core finds no WCAG 2.1 A or AA violation at ${viewport.width} px`, () =>
+        const name = `${viewport.width} px${enlarged ? ` with ${enlarged} enlarged` : ""}`;
+        test(`axe-core finds no WCAG 2.1 A or AA violation at ${name}`, () =>
           withScheme(
             scheme,
             async (page) => {
               await waitForState(page, "idle");
               await fillWorkbench(page);
+              if (enlarged) {
+                await (await page.$(`[aria-label="${enlarged} bit 7"]`)).tap();
+                await page.waitForSelector("dialog.enlarged[open]");
+              }
               await page.addScriptTag({ path: AXE });
               const result = await page.evaluate(() =>
                 window.axe.run(document, {
