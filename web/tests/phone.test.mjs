@@ -81,6 +81,7 @@ describe("phones", () => {
             });
             const windowRect = rect(document.querySelector(".window"));
             return {
+              boardPicture: document.querySelector(".board").currentSrc.split("/").pop(),
               documentWidth: document.documentElement.scrollWidth,
               viewport: document.documentElement.clientWidth,
               window: { left: windowRect.left, right: windowRect.right, bottom: windowRect.bottom },
@@ -102,6 +103,8 @@ describe("phones", () => {
             );
           }
           assert.ok(layout.parts.length > 100, "every part measured");
+          // Pictures for the screen's density: the board at twice its pixels.
+          assert.equal(layout.boardPicture, "board@2x.png");
           let top = layout.window.bottom;
           for (const pane of layout.panes) {
             assert.ok(pane.top >= top, `${pane.id} below what comes before it`);
