@@ -91,6 +91,10 @@ describe("phones", () => {
                 return { id, left: r.left, right: r.right, top: r.top };
               }),
               parts,
+              sections: [...document.querySelectorAll("#inspector-pane .inspector-section")].map((e) => {
+                const r = rect(e);
+                return { name: e.textContent.slice(0, 12), top: r.top, bottom: r.bottom, height: r.height };
+              }),
             };
           });
           const scale = await windowScale(page);
@@ -105,6 +109,12 @@ describe("phones", () => {
           assert.ok(layout.parts.length > 100, "every part measured");
           // Pictures for the screen's density: the board at twice its pixels.
           assert.equal(layout.boardPicture, "board@2x.png");
+          // The inspector's sections one below the other, none squeezed away.
+          layout.sections.forEach((section, i) => {
+            assert.ok(section.height > 40, `${section.name}: ${section.height} px high`);
+            if (i > 0) assert.ok(section.top >= layout.sections[i - 1].bottom, `${section.name} below`);
+          });
+          assert.equal(layout.sections.length, 4);
           let top = layout.window.bottom;
           for (const pane of layout.panes) {
             assert.ok(pane.top >= top, `${pane.id} below what comes before it`);
