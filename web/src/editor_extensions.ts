@@ -57,7 +57,8 @@ export function wordHighlighting(grammar: Grammar): Extension {
     };
     WORD_BACKGROUNDS.forEach(({ line }, background) => {
       const selector = `${line} .${wordClass(style.name)}`.trim();
-      theme[selector] = { ...theme[selector], color: `var(${wordColour(style.name, background)}, ${cssColour(style.colour)})` };
+      const colour = `var(${wordColour(style.name, background)}, ${cssColour(style.colour)})`;
+      theme[selector] = { ...theme[selector], color: colour };
     });
   }
   const decorate = (view: EditorView): DecorationSet => {
