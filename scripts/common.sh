@@ -61,7 +61,7 @@ tavrin_build_web() {
     "$esbuild" "$root/web/src/check_worker.ts" --bundle --format=esm --target=es2022 --minify \
         --log-level=warning --external:./tavrin_check.js --outfile="$out/check_worker.js"
     cp "$root/web/index.html" "$root/web/style.css" "$root/web/manifest.webmanifest" "$out/"
-    cp "$root/resources/board.png" "$root"/resources/icon-{16,32,48,64,128,256}.png "$out/"
+    cp "$root"/resources/board{,@2x}.png "$root"/resources/icon-{16,32,48,64,128,256}.png "$out/"
     cp "$root/build/web-cmake/web/tavrin_web.mjs" "$out/tavrin_web.js"
     cp "$root/build/web-cmake/web/tavrin_web.wasm" "$out/"
     cp "$root/build/web-cmake/web/tavrin_check.mjs" "$out/tavrin_check.js"

@@ -7,25 +7,34 @@ out="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/resources"
 mkdir -p "$out"
 
 # Board: a DIP chip seen from above, 112 x 168, transparent around it.
-# Body x 18..93, y 2..165; ten pins per side at a pitch of 16 pixels.
-pins=()
-for i in $(seq 0 9); do
-    y=$((8 + 16 * i))
-    pins+=(-draw "rectangle 4,$y 17,$((y + 7))" -draw "rectangle 94,$y 107,$((y + 7))")
-done
-convert -size 112x168 xc:none \
-    -fill 'rgb(150,150,150)' -stroke none "${pins[@]}" \
-    -fill black -draw "roundrectangle 18,2 93,165 4,4" \
-    -fill 'rgb(40,40,40)' -draw "circle 56,2 56,9" \
-    -fill black -draw "rectangle 46,0 66,1" \
-    -fill none -stroke white -strokewidth 2 \
-    -draw "circle 56,66 56,90" \
-    -draw "arc 42,58 70,84 20,160" \
-    -fill white -stroke none \
-    -draw "circle 47,58 47,61" -draw "circle 65,58 65,61" \
-    -font DejaVu-Sans-Bold -pointsize 11 -fill white \
-    -gravity north -annotate +0+112 'TAVRIN' \
-    -define png:color-type=6 -strip "PNG32:$out/board.png"
+# Body x 18..93, y 2..165; ten pins per side at a pitch of 16 pixels. Drawn
+# once as it is and once at twice the size (board@2x.png), for the browser
+# on high-density screens; the desktop uses the first.
+board() {
+    local s=$1 file=$2 pins=() i y
+    # A rectangle of whole pixels, from its first to its last pixel at 1x.
+    box() { echo "rectangle $(($1 * s)),$(($2 * s)) $((($3 + 1) * s - 1)),$((($4 + 1) * s - 1))"; }
+    for i in $(seq 0 9); do
+        y=$((8 + 16 * i))
+        pins+=(-draw "$(box 4 $y 17 $((y + 7)))" -draw "$(box 94 $y 107 $((y + 7)))")
+    done
+    convert -size $((112 * s))x$((168 * s)) xc:none \
+        -fill 'rgb(150,150,150)' -stroke none "${pins[@]}" \
+        -fill black -draw "round$(box 18 2 93 165) $((4 * s)),$((4 * s))" \
+        -fill 'rgb(40,40,40)' -draw "circle $((56 * s)),$((2 * s)) $((56 * s)),$((9 * s))" \
+        -fill black -draw "$(box 46 0 66 1)" \
+        -fill none -stroke white -strokewidth $((2 * s)) \
+        -draw "circle $((56 * s)),$((66 * s)) $((56 * s)),$((90 * s))" \
+        -draw "arc $((42 * s)),$((58 * s)) $((70 * s)),$((84 * s)) 20,160" \
+        -fill white -stroke none \
+        -draw "circle $((47 * s)),$((58 * s)) $((47 * s)),$((61 * s))" \
+        -draw "circle $((65 * s)),$((58 * s)) $((65 * s)),$((61 * s))" \
+        -font DejaVu-Sans-Bold -pointsize $((11 * s)) -fill white \
+        -gravity north -annotate +0+$((112 * s)) 'TAVRIN' \
+        -define png:color-type=6 -strip "PNG32:$file"
+}
+board 1 "$out/board.png"
+board 2 "$out/board@2x.png"
 
 # Icon: the same chip in perspective, drawn at 256 and scaled down.
 big=$(mktemp --suffix=.png)
@@ -55,4 +64,4 @@ convert -size 256x256 xc:none \
 for size in 16 24 32 48 64 128 256; do
     convert "$big" -filter Lanczos -resize "${size}x${size}" -strip "PNG32:$out/icon-$size.png"
 done
-echo "wrote $out/board.png and $out/icon-*.png"
+echo "wrote $out/board.png, $out/board@2x.png and $out/icon-*.png"

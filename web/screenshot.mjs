@@ -1,8 +1,10 @@
 // Takes the pictures in docs/: web.png, the main window after
 // examples/ports.asm has run, with the panels in the views of the desktop's
-// screenshot; and workbench.png, the whole page with a wrong solution of an
-// exercise in the editor, checked, and stepped in the inspector. Build first
-// with scripts/web.sh --build; then: node web/screenshot.mjs
+// screenshot; workbench.png, the whole page with a wrong solution of an
+// exercise in the editor, checked, and stepped in the inspector; dark.png, the
+// same in the dark colour scheme; and phone.png, the first screen of a phone
+// after ports.asm has run. Build first with scripts/web.sh --build; then:
+// node web/screenshot.mjs
 import { join } from "node:path";
 import {
   answerDialog,
@@ -17,8 +19,7 @@ import {
   waitForState,
 } from "./tests/support.mjs";
 
-async function mainWindow(page) {
-  await page.setViewport({ width: 680, height: 600 });
+async function showPorts(page) {
   await chooseExample(page, "ports.asm");
   await selectView(page, "Port A", "Leds");
   await selectView(page, "Port B", "7 Segment");
@@ -29,10 +30,22 @@ async function mainWindow(page) {
   await click(page, "Run");
   await waitForState(page, "idle");
   await page.evaluate(() => document.activeElement?.blur());
+}
+
+async function mainWindow(page) {
+  await page.setViewport({ width: 680, height: 600 });
+  await showPorts(page);
   await page.screenshot({ path: join(root, "docs/web.png") });
 }
 
-async function workbench(page) {
+async function phone(page) {
+  await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+  await waitForState(page, "idle");
+  await showPorts(page);
+  await page.screenshot({ path: join(root, "docs/phone.png") });
+}
+
+async function workbench(page, picture) {
   await page.setViewport({ width: 1380, height: 1180 });
   await loadFile(page, join(root, "examples/exercises/count_down_wrong.asm"));
   await page.waitForFunction(() => document.querySelector(".editor-text .cm-line")?.textContent);
@@ -61,7 +74,7 @@ async function workbench(page) {
     );
   }
   await page.evaluate(() => document.activeElement?.blur());
-  await page.screenshot({ path: join(root, "docs/workbench.png"), fullPage: true });
+  await page.screenshot({ path: join(root, `docs/${picture}`), fullPage: true });
 }
 
 const server = await serve();
@@ -71,7 +84,13 @@ try {
   await mainWindow(first);
   await first.close();
   const second = await openPage(browser, server.url);
-  await workbench(second);
+  await workbench(second, "workbench.png");
+  await second.close();
+  const dark = await openPage(browser, server.url);
+  await dark.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+  await workbench(dark, "dark.png");
+  await dark.close();
+  await phone(await openPage(browser, server.url));
 } finally {
   await browser.close();
   await server.close();

@@ -94,7 +94,7 @@ try {
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
   const bytes = server.bytesSent();
   report("time to interactive", `${interactiveMs.toFixed(0)} ms`, "<= 1000 ms", interactiveMs <= 1000);
-  report("bytes the page loads", `${(bytes / 1024).toFixed(1)} KiB`, "< 2 MB", bytes < 2_000_000);
+  report("bytes the page loads", `${(bytes / 1024).toFixed(1)} KiB`, "< 1.2 MiB", bytes < 1.2 * 1024 * 1024);
 
   // The counting loop in the worker, from the click on Run to the idle
   // buttons, and in the native runner; alternating, best of `rounds` each, as

@@ -131,7 +131,7 @@ function createState(doc: string[] | string, ends: string[], fresh: string): Edi
       highlighting.of(loadedGrammar ? wordHighlighting(loadedGrammar) : []),
       errorMark,
       lineEnds.init(() => ({ ends, fresh })),
-      EditorView.contentAttributes.of({ "aria-label": "Source text" }),
+      EditorView.contentAttributes.of({ "aria-label": "Source text", tabindex: "0" }),
       EditorView.updateListener.of((update) => {
         if (update.docChanged) {
           keepLater();

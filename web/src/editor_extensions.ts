@@ -11,9 +11,39 @@ import {
   type ViewUpdate,
 } from "@codemirror/view";
 import type { Grammar } from "./grammar";
+import { cssColour, parseColour, readable } from "./readable_colours";
 import { mapLineEnds } from "./source_text";
 
 export const wordClass = (name: string) => `editor-word-${name}`;
+
+// The backgrounds a word can stand on (custom properties of the page's style
+// sheet, which has a set for each colour scheme), and the line class of each.
+const WORD_BACKGROUNDS = [
+  { property: "--editor-background", line: "" },
+  { property: "--editor-active-line", line: ".cm-activeLine" },
+  { property: "--editor-marked-line", line: ".editor-marked" },
+];
+const wordColour = (name: string, background: number) => `--editor-word-${name}-${background}`;
+
+// Sets each word class's colour for each background as custom properties of
+// the editor: the table's colour where it is readable there, else the
+// nearest that is. Again whenever the colour scheme changes.
+function readableWords(dom: HTMLElement, styles: Grammar["styles"]): () => void {
+  const scheme = window.matchMedia("(prefers-color-scheme: dark)");
+  const apply = () => {
+    const computed = getComputedStyle(dom);
+    WORD_BACKGROUNDS.forEach(({ property }, background) => {
+      const under = parseColour(computed.getPropertyValue(property));
+      for (const style of styles) {
+        const colour = under === null ? style.colour : readable(style.colour, [under]);
+        dom.style.setProperty(wordColour(style.name, background), cssColour(colour));
+      }
+    });
+  };
+  apply();
+  scheme.addEventListener("change", apply);
+  return () => scheme.removeEventListener("change", apply);
+}
 
 // The visible lines' words, classified by the assembler's own rules, each
 // styled as the table in the module says.
@@ -22,10 +52,14 @@ export function wordHighlighting(grammar: Grammar): Extension {
   const theme: Record<string, Record<string, string>> = {};
   for (const style of grammar.styles) {
     theme[`.${wordClass(style.name)}`] = {
-      color: `rgb(${style.colour.join(", ")})`,
       fontWeight: style.bold ? "bold" : "normal",
       fontStyle: style.italic ? "italic" : "normal",
     };
+    WORD_BACKGROUNDS.forEach(({ line }, background) => {
+      const selector = `${line} .${wordClass(style.name)}`.trim();
+      const colour = `var(${wordColour(style.name, background)}, ${cssColour(style.colour)})`;
+      theme[selector] = { ...theme[selector], color: colour };
+    });
   }
   const decorate = (view: EditorView): DecorationSet => {
     const ranges = [];
@@ -44,11 +78,16 @@ export function wordHighlighting(grammar: Grammar): Extension {
   const plugin = ViewPlugin.fromClass(
     class {
       decorations: DecorationSet;
+      private readonly stopColours: () => void;
       constructor(view: EditorView) {
         this.decorations = decorate(view);
+        this.stopColours = readableWords(view.dom, grammar.styles);
       }
       update(update: ViewUpdate) {
         if (update.docChanged || update.viewportChanged) this.decorations = decorate(update.view);
+      }
+      destroy() {
+        this.stopColours();
       }
     },
     { decorations: (plugin) => plugin.decorations },

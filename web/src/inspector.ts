@@ -169,7 +169,8 @@ const memoryPart = section("Memory (double-click a record to set or clear a brea
 // changes. A refresh during a run then touches a few dozen rows, not a
 // thousand. Every row has the same height, so a record's place is known
 // without asking the layout.
-const ROW_PX = 16;
+// Taller for a finger, whose tap on a row's Bp cell sets a breakpoint.
+const ROW_PX = window.matchMedia("(pointer: coarse)").matches ? 26 : 16;
 const listing = element("div", "inspector-listing");
 listing.setAttribute("role", "table");
 listing.setAttribute("aria-label", "Memory");
@@ -182,6 +183,7 @@ for (const column of MEMORY_COLUMNS) {
 }
 const listingBody = element("div", "inspector-listing-body");
 listingBody.setAttribute("role", "rowgroup");
+listingBody.style.setProperty("--inspector-row-height", `${ROW_PX}px`);
 listing.append(listingHead, listingBody);
 // The row elements of the window, reused; the first shows record windowFirst.
 const windowRows: HTMLElement[] = [];
@@ -253,10 +255,12 @@ function newRow(): HTMLElement {
     cell.setAttribute("role", "cell");
     row.append(cell);
   }
-  const bp = row.children[0] as HTMLElement;
-  bp.className = "inspector-bp";
+  // A row holds cells only; the breakpoint's switch sits inside its cell.
+  const bp = element("span", "inspector-bp-switch");
   bp.setAttribute("role", "button");
   bp.title = "Click or double-click the record to set or clear a breakpoint";
+  row.children[0].className = "inspector-bp";
+  row.children[0].append(bp);
   return row;
 }
 
@@ -276,6 +280,8 @@ function renderWindow(): void {
 
 const rowOf = (address: number) => windowRows[address - windowFirst];
 
+const bpSwitch = (row: HTMLElement) => row.children[0].firstElementChild as HTMLElement;
+
 function showRecord(row: HTMLElement, address: number): void {
   const cells = row.children as HTMLCollectionOf<HTMLElement>;
   if (row.dataset.address !== String(address)) {
@@ -283,7 +289,7 @@ function showRecord(row: HTMLElement, address: number): void {
     row.id = `inspector-record-${address}`;
     row.style.top = `${address * ROW_PX}px`;
     row.setAttribute("aria-rowindex", String(address + 2));
-    cells[0].setAttribute("aria-label", `Breakpoint at record ${address}`);
+    bpSwitch(row).setAttribute("aria-label", `Breakpoint at record ${address}`);
     setText(cells[1], String(address));
   }
   const opcode = memory[2 * address];
@@ -295,8 +301,8 @@ function showRecord(row: HTMLElement, address: number): void {
   setText(cells[5], line !== undefined && line > 0 ? String(line) : "");
   setText(cells[6], sources.texts[address] ?? "");
   const set = breakpoints.has(address);
-  setText(cells[0], set ? "\u25cf" : "");
-  cells[0].setAttribute("aria-pressed", String(set));
+  setText(bpSwitch(row), set ? "\u25cf" : "");
+  bpSwitch(row).setAttribute("aria-pressed", String(set));
   row.classList.toggle("inspector-no-source", address >= sources.lines.length);
   row.classList.toggle("inspector-current", address === shownCp);
   row.classList.toggle("inspector-chosen", address === chosenRecord);
@@ -346,6 +352,8 @@ function scrollToRecord(address: number): void {
 // breakpoint.
 let chosenRecord = -1;
 memoryScroll.tabIndex = 0;
+// A group may name the record chosen in it (aria-activedescendant).
+memoryScroll.setAttribute("role", "group");
 memoryScroll.setAttribute("aria-label", "Memory: arrow keys choose a record, Space sets or clears its breakpoint");
 function chooseRecord(address: number, scroll = true): void {
   if (recordCount() === 0) return;

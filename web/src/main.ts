@@ -1,6 +1,9 @@
 // The page: the main window, and the workbench's parts beside it, each in a
 // module of its own over the one worker.
 import "./main_window";
+import "./window_fit";
+import "./panel_magnifier";
+import "./keyboard_view";
 import "./inspector";
 import { onLineRequested, openSharedExercise, setCheckSource } from "./check";
 import { message } from "./dialogs";

@@ -104,6 +104,13 @@ let sentSeq = 0;
 const latest: (PanelView | null)[] = [null, null, null, null];
 const panels: PortPanel[] = [];
 
+// Whoever lays the panels out beyond the window's own geometry: told once,
+// when the worker's layout has built them.
+const panelListeners: ((built: readonly PortPanel[]) => void)[] = [];
+export function onPanelsBuilt(listener: (built: readonly PortPanel[]) => void): void {
+  panelListeners.push(listener);
+}
+
 function panelInput(index: number) {
   return {
     selectMode: (mode: number) => send({ type: "mode", panel: index, mode, seq: ++sentSeq }),
@@ -139,6 +146,7 @@ onWorkerMessage((data: FromWorker) => {
         panels.push(panel);
         client.insertBefore(panel.element, byId("programmer"));
       });
+      for (const listener of panelListeners) listener(panels);
       ready = true;
       maxSourceBytes = data.maxSourceBytes;
       applyButtonStates();

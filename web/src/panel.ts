@@ -96,11 +96,8 @@ export class PortPanel {
     this.canvas.setAttribute("aria-label", `${title} display`);
     const [cx, cy, cw, ch] = layout.canvas;
     place(this.canvas, [cx, cy, cw, ch]);
-    const ratio = window.devicePixelRatio || 1;
-    this.canvas.width = Math.round(cw * ratio);
-    this.canvas.height = Math.round(ch * ratio);
     this.context = this.canvas.getContext("2d")!;
-    this.context.scale(ratio, ratio);
+    this.setPixelRatio(window.devicePixelRatio || 1);
     this.canvas.hidden = true;
     element.append(this.canvas);
 
@@ -130,6 +127,20 @@ export class PortPanel {
     element.append(redisplay);
   }
 
+  // Device pixels per panel pixel: the screen's density times the scale the
+  // panel is drawn at. The display is drawn again at that resolution, so a
+  // panel drawn smaller or larger stays sharp.
+  setPixelRatio(ratio: number): void {
+    const [, , width, height] = this.layout.canvas;
+    const w = Math.max(1, Math.round(width * ratio));
+    const h = Math.max(1, Math.round(height * ratio));
+    if (w === this.canvas.width && h === this.canvas.height) return;
+    this.canvas.width = w;
+    this.canvas.height = h;
+    this.context.setTransform(w / width, 0, 0, h / height, 0, 0);
+    this.draw(this.shown, null);
+  }
+
   // Keeps the latest view; it is drawn at the next frame.
   update(view: PanelView): void {
     this.pending = view;
@@ -154,6 +165,13 @@ export class PortPanel {
       if (toggle.getAttribute("aria-pressed") !== down) toggle.setAttribute("aria-pressed", down);
     }
     if (this.direct.value !== view.direct) this.direct.value = view.direct;
+    this.draw(view, old);
+  }
+
+  // The display of a view, unless the one drawn before shows the same.
+  private draw(view: PanelView | null, old: PanelView | null): void {
+    if (view === null) return;
+    const mode = view.shownMode as Mode;
     if (mode === Mode.Leds) {
       if (old === null || old.shownMode !== mode || old.leds !== view.leds) this.drawLeds(view.leds);
     } else if (mode === Mode.SevenSegment || mode === Mode.SevenSegmentBcd) {
