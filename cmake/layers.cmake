@@ -55,11 +55,14 @@ function(tavrin_check_layers)
   # declared, so only the full build can tell.
   if(TAVRIN_GUI)
     file(GLOB_RECURSE layered_files RELATIVE ${PROJECT_SOURCE_DIR}
-         ${PROJECT_SOURCE_DIR}/core/*.h ${PROJECT_SOURCE_DIR}/core/*.cpp
+         ${PROJECT_SOURCE_DIR}/word/*.h ${PROJECT_SOURCE_DIR}/word/*.cpp
          ${PROJECT_SOURCE_DIR}/isa/*.h ${PROJECT_SOURCE_DIR}/isa/*.cpp
-         ${PROJECT_SOURCE_DIR}/parser/*.h ${PROJECT_SOURCE_DIR}/parser/*.cpp
-         ${PROJECT_SOURCE_DIR}/ports/*.h ${PROJECT_SOURCE_DIR}/ports/*.cpp
-         ${PROJECT_SOURCE_DIR}/app/*.h ${PROJECT_SOURCE_DIR}/app/*.cpp
+         ${PROJECT_SOURCE_DIR}/machine/*.h ${PROJECT_SOURCE_DIR}/machine/*.cpp
+         ${PROJECT_SOURCE_DIR}/assembler/*.h ${PROJECT_SOURCE_DIR}/assembler/*.cpp
+         ${PROJECT_SOURCE_DIR}/session/*.h ${PROJECT_SOURCE_DIR}/session/*.cpp
+         ${PROJECT_SOURCE_DIR}/exercise/*.h ${PROJECT_SOURCE_DIR}/exercise/*.cpp
+         ${PROJECT_SOURCE_DIR}/board/*.h ${PROJECT_SOURCE_DIR}/board/*.cpp
+         ${PROJECT_SOURCE_DIR}/desktop/*.h ${PROJECT_SOURCE_DIR}/desktop/*.cpp
          ${PROJECT_SOURCE_DIR}/cli/*.h ${PROJECT_SOURCE_DIR}/cli/*.cpp)
     set(unowned "")
     foreach(file ${layered_files})
