@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "exercise/test_bench.h"
+#include "exercise/exercise_bench.h"
 #include "exercise/virtual_clock.h"
 #include "session/session.h"
 #include "word/register_table.h"
@@ -76,7 +76,7 @@ std::string HaltText(const RunOutcome& run) {
 
 // The first expectation that does not hold, or nothing.
 std::optional<std::string> FirstDifference(const Expectation& expect, const RunOutcome& run,
-                                           const TestBench& bench, const Session& session) {
+                                           const ExerciseBench& bench, const Session& session) {
     if (run.halt != expect.halt)
         return "halt: expected " + std::string(HaltName(expect.halt)) + ", got " + HaltText(run);
     if (expect.output) {
@@ -113,7 +113,7 @@ std::optional<std::string> FirstDifference(const Expectation& expect, const RunO
 std::optional<TestResult> RunTest(const TestCase& test, std::string_view source,
                                   const std::stop_token& stop) {
     Session session;
-    TestBench bench(test);
+    ExerciseBench bench(test);
     bench.Attach(session.Machine());
     VirtualClock clock(test.time);
     session.Machine().Io().SetClock(&clock);

@@ -1,4 +1,4 @@
-#include "exercise/test_bench.h"
+#include "exercise/exercise_bench.h"
 
 #include <algorithm>
 
@@ -21,32 +21,32 @@ std::size_t KeepFor(const std::optional<std::vector<Word>>& expected) {
 }
 }  // namespace
 
-TestBench::TestBench(const TestCase& test) : input_(test.input), ports_(test.ports) {
+ExerciseBench::ExerciseBench(const TestCase& test) : input_(test.input), ports_(test.ports) {
     output_.keep = KeepFor(test.expect.output);
     for (std::size_t port = 0; port < kBoardPorts; ++port)
         written_[port].keep = KeepFor(test.expect.ports[port]);
 }
 
-void TestBench::Attach(Controller& controller) {
+void ExerciseBench::Attach(Controller& controller) {
     controller.Io().SetConsole(this);
     controller.SetIoCallbacks(
         [this](Controller&, Word port, Word value) { return Write(port, value); },
         [this](Controller&, Word port, Word) { return Read(port); });
 }
 
-std::optional<std::string> TestBench::AskNumber(std::string_view, std::string_view,
-                                                std::string_view) {
+std::optional<std::string> ExerciseBench::AskNumber(std::string_view, std::string_view,
+                                                    std::string_view) {
     if (answered_ >= input_.size()) return std::nullopt;
     return input_[answered_++];
 }
 
-void TestBench::ShowMessage(std::string_view text) {
+void ExerciseBench::ShowMessage(std::string_view text) {
     // The message is the output prefix and the value in decimal.
     if (text.starts_with(kOutputPrefix)) text.remove_prefix(std::string_view(kOutputPrefix).size());
     output_.Add(NumberValue(text));
 }
 
-Word TestBench::Write(Word port, Word value) {
+Word ExerciseBench::Write(Word port, Word value) {
     const int index = BoardIndex(port);
     if (index < 0) return 0;
     ports_[static_cast<std::size_t>(index)] = value;
@@ -54,7 +54,7 @@ Word TestBench::Write(Word port, Word value) {
     return 0;
 }
 
-Word TestBench::Read(Word port) const {
+Word ExerciseBench::Read(Word port) const {
     const int index = BoardIndex(port);
     return index < 0 ? 0 : ports_[static_cast<std::size_t>(index)];
 }

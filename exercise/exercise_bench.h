@@ -32,9 +32,9 @@ struct Recording {
     }
 };
 
-class TestBench final : public UserConsole {
+class ExerciseBench final : public UserConsole {
   public:
-    explicit TestBench(const TestCase& test);
+    explicit ExerciseBench(const TestCase& test);
 
     // Installs the console and the port callbacks; the bench must outlive the
     // controller's runs.
