@@ -356,7 +356,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "larger than 16 MiB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Root reads every file, so as root the runner is started as nobody.
+// Root reads every file, so as root the runner is started as nobody. Nobody
+// must then reach the runner and all it loads, which a build tree below a
+// folder closed to other users (such as /root) denies: the system would
+// refuse to start the runner before the runner could refuse the file, so the
+// test is skipped with the system's reason.
 TEST_F(Runner, AnUnreadableFileGivesTheSystemsReason) {
     std::string as;
     if (geteuid() == 0) {
@@ -364,6 +368,13 @@ TEST_F(Runner, AnUnreadableFileGivesTheSystemsReason) {
         as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
         fs::permissions(dir_,
                         fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        const std::string probe = as + "'" + std::string(TAVRIN_RUNNER) +
+                                  "' --version > /dev/null 2> '" + (dir_ / "probe.txt").string() +
+                                  "'";
+        if (std::system(probe.c_str()) != 0)
+            GTEST_SKIP() << "nobody cannot start " << TAVRIN_RUNNER
+                         << " (is a folder above the build tree closed to other users?): "
+                         << ReadAll(dir_ / "probe.txt");
     }
     const fs::path path = dir_ / "secret.asm";
     WriteAll(path, "STOP\n");
