@@ -360,12 +360,14 @@ INSTANTIATE_TEST_SUITE_P(
 // must then reach the runner and all it loads, which a build tree below a
 // folder closed to other users (such as /root) denies: the system would
 // refuse to start the runner before the runner could refuse the file, so the
-// test is skipped with the system's reason.
+// test is skipped with the system's reason. setpriv still holds root's
+// capabilities when it starts a program, so it starts env, which starts the
+// runner as nobody alone.
 TEST_F(Runner, AnUnreadableFileGivesTheSystemsReason) {
     std::string as;
     if (geteuid() == 0) {
         if (std::system("command -v setpriv > /dev/null") != 0) GTEST_SKIP() << "no setpriv";
-        as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        as = "setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/env ";
         fs::permissions(dir_,
                         fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         const std::string probe = as + "'" + std::string(TAVRIN_RUNNER) +
