@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdio>
 
-#include "core/controller.h"
+#include "machine/controller.h"
 
 namespace tavrin::cli {
 

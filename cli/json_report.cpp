@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/word_text.h"
+#include "word/word_text.h"
 
 namespace tavrin::cli {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/controller.h"
+#include "machine/controller.h"
 
 namespace tavrin::cli {
 

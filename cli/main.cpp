@@ -14,12 +14,12 @@
 #include "cli/options.h"
 #include "cli/stdio_console.h"
 #include "cli/trace_line.h"
-#include "core/exercise/batch.h"
-#include "core/exercise/exercise_file.h"
-#include "core/exercise/reports.h"
-#include "core/session.h"
-#include "core/source_file.h"
+#include "exercise/batch.h"
+#include "exercise/exercise_file.h"
+#include "exercise/reports.h"
 #include "isa/disassembly.h"
+#include "session/session.h"
+#include "session/source_file.h"
 #include "share/share_link.h"
 
 namespace {

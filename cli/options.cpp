@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "core/word_text.h"
-#include "parser/operands.h"
+#include "assembler/operands.h"
+#include "word/word_text.h"
 
 namespace tavrin::cli {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/word.h"
+#include "word/word.h"
 
 namespace tavrin::cli {
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "core/user_console.h"
+#include "machine/user_console.h"
 
 namespace tavrin::cli {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/controller.h"
+#include "machine/controller.h"
 
 namespace tavrin {
 

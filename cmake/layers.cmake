@@ -1,13 +1,18 @@
 # The layers of the code base, each a library target that may include and
 # link only the layers below it. tavrin_layer() declares a target's own files
 # and the layers it stands on; tavrin_check_layers() then adds, to every
-# layered target, a build step that fails on an include of a project header
-# that belongs to no layer below, so that a wrong include breaks the build
-# instead of slowly tangling the layers.
+# layer, a build step that fails on an include of a project header that
+# belongs to no layer below, so that a wrong include breaks the build instead
+# of slowly tangling the layers.
+#
+# A layer whose target this build leaves out (the desktop without TAVRIN_GUI,
+# the browser edition's modules without Emscripten) is declared all the same:
+# its includes are checked by reading its files, as every layer's are.
 
 set_property(GLOBAL PROPERTY TAVRIN_LAYERS "")
 
 # tavrin_layer(<target> FILES <own files, headers too> [DEPENDS <layers below>])
+# Call it after creating the target, or without one for a layer left out.
 function(tavrin_layer target)
   cmake_parse_arguments(LAYER "" "" "FILES;DEPENDS" ${ARGN})
   set(own "")
@@ -19,6 +24,9 @@ function(tavrin_layer target)
   set_property(GLOBAL PROPERTY TAVRIN_LAYER_FILES_${target} "${own}")
   set_property(GLOBAL PROPERTY TAVRIN_LAYER_DEPENDS_${target} "${LAYER_DEPENDS}")
   set_property(GLOBAL APPEND PROPERTY TAVRIN_LAYERS ${target})
+  if(NOT TARGET ${target})
+    return()
+  endif()
   if(LAYER_DEPENDS)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
@@ -51,26 +59,20 @@ function(tavrin_check_layers)
     endforeach()
   endforeach()
   # Every file of the layered folders must belong to a layer, or its
-  # includes would go unchecked. Without the GUI the Qt layers are not
-  # declared, so only the full build can tell.
-  if(TAVRIN_GUI)
-    file(GLOB_RECURSE layered_files RELATIVE ${PROJECT_SOURCE_DIR}
-         ${PROJECT_SOURCE_DIR}/core/*.h ${PROJECT_SOURCE_DIR}/core/*.cpp
-         ${PROJECT_SOURCE_DIR}/isa/*.h ${PROJECT_SOURCE_DIR}/isa/*.cpp
-         ${PROJECT_SOURCE_DIR}/parser/*.h ${PROJECT_SOURCE_DIR}/parser/*.cpp
-         ${PROJECT_SOURCE_DIR}/ports/*.h ${PROJECT_SOURCE_DIR}/ports/*.cpp
-         ${PROJECT_SOURCE_DIR}/app/*.h ${PROJECT_SOURCE_DIR}/app/*.cpp
-         ${PROJECT_SOURCE_DIR}/cli/*.h ${PROJECT_SOURCE_DIR}/cli/*.cpp
-         ${PROJECT_SOURCE_DIR}/share/*.h ${PROJECT_SOURCE_DIR}/share/*.cpp)
-    set(unowned "")
-    foreach(file ${layered_files})
-      if(NOT "${owners}" MATCHES "(^|;)${file}=")
-        list(APPEND unowned ${file})
-      endif()
-    endforeach()
-    if(unowned)
-      message(FATAL_ERROR "Files in no layer (add them to a tavrin_layer call): ${unowned}")
+  # includes would go unchecked.
+  set(patterns "")
+  foreach(folder word isa machine assembler session exercise board share cli desktop web/wasm)
+    list(APPEND patterns ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  endforeach()
+  file(GLOB_RECURSE layered_files RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${patterns})
+  set(unowned "")
+  foreach(file ${layered_files})
+    if(NOT "${owners}" MATCHES "(^|;)${file}=")
+      list(APPEND unowned ${file})
     endif()
+  endforeach()
+  if(unowned)
+    message(FATAL_ERROR "Files in no layer (add them to a tavrin_layer call): ${unowned}")
   endif()
   set(manifest ${PROJECT_BINARY_DIR}/layers/owners.txt)
   string(REPLACE ";" "\n" owner_lines "${owners}")
@@ -91,7 +93,11 @@ function(tavrin_check_layers)
       DEPENDS ${sources} ${manifest} ${PROJECT_SOURCE_DIR}/cmake/check_layer.cmake
       COMMENT "Checking the includes of ${layer}"
       VERBATIM)
-    add_custom_target(${layer}_layer_check DEPENDS ${stamp})
-    add_dependencies(${layer} ${layer}_layer_check)
+    if(TARGET ${layer})
+      add_custom_target(${layer}_layer_check DEPENDS ${stamp})
+      add_dependencies(${layer} ${layer}_layer_check)
+    else()
+      add_custom_target(${layer}_layer_check ALL DEPENDS ${stamp})
+    endif()
   endforeach()
 endfunction()

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/session.h"
+#include "session/session.h"
 
 namespace {
 constexpr tavrin::Word kRecords = tavrin::Session::kMemoryRecords;

@@ -33,9 +33,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/controller.h"
-#include "core/session.h"
-#include "core/word_text.h"
+#include "machine/controller.h"
+#include "session/session.h"
+#include "word/word_text.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/io_unit.h"
-#include "core/session.h"
-#include "core/word_text.h"
+#include "assembler/grammar.h"
 #include "isa/opcodes.h"
-#include "parser/grammar.h"
+#include "machine/io_unit.h"
+#include "session/session.h"
+#include "word/word_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/memory.h"
+#include "word/memory.h"
 
 namespace tavrin {
 

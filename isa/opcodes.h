@@ -106,14 +106,6 @@ constexpr const OpcodeInfo* FindOpcode(std::uint8_t opcode) {
     return opcode < kOpcodeTable.size() ? &kOpcodeTable[opcode] : nullptr;
 }
 
-// Looks a mnemonic up exactly as written (callers fold it to upper case first).
-constexpr const OpcodeInfo* FindMnemonic(std::string_view upperCase) {
-    for (const OpcodeInfo& info : kOpcodeTable) {
-        if (info.mnemonic == upperCase) return &info;
-    }
-    return nullptr;
-}
-
 }  // namespace tavrin
 
 namespace tavrin {

@@ -8,7 +8,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(tavrin_root)
-binary=$(realpath "${1:-$root/build/release/app/tavrin}")
+binary=$(realpath "${1:-$root/build/release/desktop/tavrin}")
 [ -x "$binary" ] || { echo "no tavrin binary at $binary (build it first)" >&2; exit 1; }
 tavrin_install "${TAVRIN_PICTURE_PACKAGES[@]}"
 

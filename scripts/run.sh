@@ -9,9 +9,9 @@ tavrin_install "${TAVRIN_BUILD_PACKAGES[@]}"
 cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DTAVRIN_TESTS=OFF -DTAVRIN_BENCH=OFF
 cmake --build "$root/build/release" --parallel "$(nproc)"
 
-if [ -x "$root/build/release/app/tavrin" ]; then
+if [ -x "$root/build/release/desktop/tavrin" ]; then
     if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
-        exec "$root/build/release/app/tavrin" "$@"
+        exec "$root/build/release/desktop/tavrin" "$@"
     fi
     echo "No display found: running the program with tavrin-run instead of the window." >&2
 fi

@@ -46,7 +46,7 @@ done
 export DISPLAY=":$(cat "$work/display")"
 export QT_QPA_PLATFORM=xcb
 
-"$root/build/soak/app/tavrin" "$work/flood.asm" >"$work/app.log" 2>&1 &
+"$root/build/soak/desktop/tavrin" "$work/flood.asm" >"$work/app.log" 2>&1 &
 app_pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavrin$' | head -n 1)
 sleep 1  # the first paint

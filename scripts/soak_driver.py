@@ -17,7 +17,7 @@ import statistics
 import sys
 import time
 
-# The main window's fixed layout (app/main_window.cpp, ports/port_panel.cpp).
+# The main window's fixed layout (desktop/main_window.cpp, desktop/panels/port_panel.cpp).
 RUN = (20, 470, 70, 20)
 STOP = (95, 470, 70, 20)
 PANELS = [(10, 10), (400, 10), (10, 200), (400, 200)]  # Port A to D

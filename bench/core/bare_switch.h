@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/memory.h"
+#include "word/memory.h"
 
 namespace tavrin::bench {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/controller.h"
+#include "machine/controller.h"
 
 namespace tavrin::bench {
 

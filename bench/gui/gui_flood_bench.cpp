@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/application.h"
-#include "parser/parser.h"
+#include "assembler/parser.h"
+#include "desktop/application.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/controller.h"
-#include "core/session.h"
+#include "machine/controller.h"
+#include "session/session.h"
 
 namespace {
 

@@ -382,14 +382,27 @@ INSTANTIATE_TEST_SUITE_P(
                        "larger than 16 MiB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Root reads every file, so as root the runner is started as nobody.
+// Root reads every file, so as root the runner is started as nobody. Nobody
+// must then reach the runner and all it loads, which a build tree below a
+// folder closed to other users (such as /root) denies: the system would
+// refuse to start the runner before the runner could refuse the file, so the
+// test is skipped with the system's reason. setpriv still holds root's
+// capabilities when it starts a program, so it starts env, which starts the
+// runner as nobody alone.
 TEST_F(Runner, AnUnreadableFileGivesTheSystemsReason) {
     std::string as;
     if (geteuid() == 0) {
         if (std::system("command -v setpriv > /dev/null") != 0) GTEST_SKIP() << "no setpriv";
-        as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        as = "setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/env ";
         fs::permissions(dir_,
                         fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        const std::string probe = as + "'" + std::string(TAVRIN_RUNNER) +
+                                  "' --version > /dev/null 2> '" + (dir_ / "probe.txt").string() +
+                                  "'";
+        if (std::system(probe.c_str()) != 0)
+            GTEST_SKIP() << "nobody cannot start " << TAVRIN_RUNNER
+                         << " (is a folder above the build tree closed to other users?): "
+                         << ReadAll(dir_ / "probe.txt");
     }
     const fs::path path = dir_ / "secret.asm";
     WriteAll(path, "STOP\n");

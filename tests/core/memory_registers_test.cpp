@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "core/ascii.h"
 #include "tests/support/program.h"
+#include "word/ascii.h"
 
 namespace tavrin {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "core/controller.h"
+#include "machine/controller.h"
 #include "tests/support/thread_limit.h"
 
 namespace tavrin {

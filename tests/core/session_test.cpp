@@ -1,4 +1,4 @@
-#include "core/session.h"
+#include "session/session.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/source_file.h"
+#include "session/source_file.h"
 #include "tests/support/program.h"
 
 namespace tavrin {

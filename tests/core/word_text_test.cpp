@@ -1,4 +1,4 @@
-#include "core/word_text.h"
+#include "word/word_text.h"
 
 #include <gtest/gtest.h>
 

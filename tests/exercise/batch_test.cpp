@@ -1,6 +1,6 @@
 // Checking many files: results in file order whatever the number of threads,
 // the same on every run, and unreadable files failing every test.
-#include "core/exercise/batch.h"
+#include "exercise/batch.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/exercise/exercise_file.h"
+#include "exercise/exercise_file.h"
 
 namespace tavrin::exercise {
 namespace {

@@ -1,13 +1,13 @@
 // Checking a source against an exercise: each expectation passing and failing
 // with its message, parser errors, points, and the reproducible system ports.
-#include "core/exercise/checker.h"
+#include "exercise/checker.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "core/exercise/exercise_file.h"
+#include "exercise/exercise_file.h"
 #include "tests/support/case_name.h"
 
 namespace tavrin::exercise {

@@ -1,5 +1,5 @@
 // Reading exercise files: what is accepted, and every refusal with its line and key.
-#include "core/exercise/exercise_file.h"
+#include "exercise/exercise_file.h"
 
 #include <gtest/gtest.h>
 

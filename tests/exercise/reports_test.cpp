@@ -1,6 +1,6 @@
 // The report formats: the JSON parses with its fields, the JUnit XML is
 // escaped, the Gradescope report has the autograder's fields.
-#include "core/exercise/reports.h"
+#include "exercise/reports.h"
 
 #include <gtest/gtest.h>
 

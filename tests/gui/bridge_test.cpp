@@ -1,5 +1,5 @@
 // The bridge's port map: 65537 to 65540 reach Port A to Port D, nothing else.
-#include "ports/bridge.h"
+#include "desktop/panels/bridge.h"
 
 #include <gtest/gtest.h>
 

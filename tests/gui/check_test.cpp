@@ -11,10 +11,10 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 
-#include "app/application.h"
-#include "app/check_panel.h"
-#include "app/code_editor.h"
-#include "app/editor_window.h"
+#include "desktop/application.h"
+#include "desktop/check_panel.h"
+#include "desktop/code_editor.h"
+#include "desktop/editor_window.h"
 #include "editor_fixture.h"
 #include "gui_test_support.h"
 

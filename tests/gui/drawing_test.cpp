@@ -1,12 +1,12 @@
 // Pixel checks of the seven-segment digit and the LED rows.
-#include "ports/drawing.h"
+#include "desktop/panels/drawing.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <climits>
 
-#include "ports/digit_patterns.h"
+#include "board/digit_patterns.h"
 #include "tests/gui/qt_printers.h"
 #include "tests/support/case_name.h"
 

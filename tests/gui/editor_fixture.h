@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/application.h"
-#include "app/editor_window.h"
+#include "desktop/application.h"
+#include "desktop/editor_window.h"
 #include "gui_test_support.h"
 
 namespace tavrin::test {

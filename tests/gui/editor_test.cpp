@@ -13,11 +13,11 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include "app/application.h"
-#include "app/code_editor.h"
-#include "app/editor_window.h"
-#include "app/source_lines.h"
-#include "app/syntax_highlighter.h"
+#include "desktop/application.h"
+#include "desktop/code_editor.h"
+#include "desktop/editor_window.h"
+#include "desktop/source_lines.h"
+#include "desktop/syntax_highlighter.h"
 #include "editor_fixture.h"
 #include "gui_test_support.h"
 #include "isa/opcodes.h"

@@ -1,7 +1,7 @@
 // GoogleTest with a QApplication on Qt's offscreen platform.
 #include <gtest/gtest.h>
 
-#include "app/guarded_application.h"
+#include "desktop/guarded_application.h"
 
 // Read by ThreadSanitizer only. Qt's raster engine splits long fills (a
 // table's grid) over its own thread pool; Qt is not instrumented, so handing a

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/dialogs.h"
-#include "core/controller.h"
-#include "core/session.h"
+#include "desktop/dialogs.h"
+#include "machine/controller.h"
+#include "session/session.h"
 #include "tests/gui/qt_printers.h"
 
 namespace tavrin::test {

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/application.h"
+#include "desktop/application.h"
 #include "gui_test_support.h"
 #include "isa/disassembly.h"
 

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "app/application.h"
-#include "app/guarded_application.h"
-#include "app/source_file.h"
+#include "desktop/application.h"
+#include "desktop/guarded_application.h"
+#include "desktop/source_file.h"
 #include "gui_test_support.h"
 #include "tests/support/thread_limit.h"
 

@@ -1,12 +1,12 @@
 // The port value and its five views: pushes, pulls, view changes, "X", and the
 // mends of the lastShown bookkeeping.
-#include "ports/port_model.h"
+#include "board/port_model.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "ports/digit_patterns.h"
+#include "board/digit_patterns.h"
 #include "tests/support/case_name.h"
 
 namespace tavrin {

@@ -1,6 +1,6 @@
 // The panel's widgets: layout, colours, ids, and the way they follow the model
 // and feed the user's input into it.
-#include "ports/port_panel.h"
+#include "desktop/panels/port_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include "desktop/panels/canvas_widget.h"
+#include "desktop/panels/digit_field.h"
+#include "desktop/panels/drawing.h"
 #include "gui_test_support.h"
-#include "ports/canvas_widget.h"
-#include "ports/digit_field.h"
-#include "ports/drawing.h"
 
 namespace tavrin {
 namespace {

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/application.h"
+#include "desktop/application.h"
+#include "desktop/panels/digit_field.h"
 #include "gui_test_support.h"
-#include "ports/digit_field.h"
 #include "tests/support/case_name.h"
 
 namespace tavrin {

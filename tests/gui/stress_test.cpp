@@ -11,11 +11,11 @@
 #include <random>
 #include <thread>
 
-#include "app/application.h"
+#include "desktop/application.h"
+#include "desktop/panels/canvas_widget.h"
+#include "desktop/panels/digit_field.h"
+#include "desktop/panels/drawing.h"
 #include "gui_test_support.h"
-#include "ports/canvas_widget.h"
-#include "ports/digit_field.h"
-#include "ports/drawing.h"
 
 namespace tavrin {
 namespace {

@@ -1,11 +1,11 @@
-#include "parser/grammar.h"
+#include "assembler/grammar.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/ascii.h"
 #include "isa/opcodes.h"
+#include "word/ascii.h"
 
 namespace tavrin {
 namespace {

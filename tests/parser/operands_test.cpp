@@ -1,4 +1,4 @@
-#include "parser/operands.h"
+#include "assembler/operands.h"
 
 #include <gtest/gtest.h>
 

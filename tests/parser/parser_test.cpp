@@ -1,4 +1,4 @@
-#include "parser/parser.h"
+#include "assembler/parser.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "assembler/symbol_table.h"
 #include "isa/opcodes.h"
-#include "parser/symbol_table.h"
 #include "tests/support/assemble.h"
 #include "tests/support/case_name.h"
 

@@ -1,4 +1,4 @@
-#include "parser/source_text.h"
+#include "assembler/source_text.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/session.h"
+#include "session/session.h"
 
 namespace tavrin::test {
 

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "core/register_table.h"
+#include "word/register_table.h"
 
 namespace tavrin {
 

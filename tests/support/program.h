@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/controller.h"
+#include "machine/controller.h"
 #include "tests/support/printers.h"
 
 namespace tavrin::test {

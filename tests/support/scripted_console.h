@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/user_console.h"
+#include "machine/user_console.h"
 
 namespace tavrin::test {
 

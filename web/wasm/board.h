@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/session.h"
-#include "ports/port_model.h"
+#include "board/port_model.h"
+#include "session/session.h"
 
 namespace tavrin::web {
 

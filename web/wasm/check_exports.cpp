@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/exercise/checker.h"
-#include "core/exercise/exercise_file.h"
-#include "core/source_file.h"
-#include "core/word_text.h"
+#include "exercise/checker.h"
+#include "exercise/exercise_file.h"
+#include "session/source_file.h"
+#include "word/word_text.h"
 
 namespace {
 

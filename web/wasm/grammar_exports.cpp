@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "parser/grammar.h"
-#include "parser/word_styles.h"
+#include "assembler/grammar.h"
+#include "assembler/word_styles.h"
 
 namespace {
 

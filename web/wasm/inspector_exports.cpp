@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/register_table.h"
 #include "isa/disassembly.h"
 #include "web/wasm/board.h"
+#include "word/register_table.h"
 
 namespace {
 

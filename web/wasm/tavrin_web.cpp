@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/source_file.h"
-#include "core/word_text.h"
-#include "ports/panel_geometry.h"
+#include "board/panel_geometry.h"
+#include "session/source_file.h"
 #include "web/wasm/board.h"
+#include "word/word_text.h"
 
 namespace {
 

@@ -1,0 +1,85 @@
+#include "desktop/gui_console.h"
+
+#include <QThread>
+
+namespace tavrin {
+
+GuiConsole::GuiConsole(IDialogs& dialogs) : dialogs_(dialogs) {
+    poll_.setInterval(kPollMilliseconds);
+    connect(&poll_, &QTimer::timeout, this, &GuiConsole::Serve);
+    poll_.start();
+}
+
+std::optional<std::string> GuiConsole::AskNumber(std::string_view title, std::string_view message,
+                                                 std::string_view defaultText) {
+    return Submit(
+        {Kind::Ask, QString::fromLatin1(title.data(), static_cast<qsizetype>(title.size())),
+         QString::fromLatin1(message.data(), static_cast<qsizetype>(message.size())),
+         QString::fromLatin1(defaultText.data(), static_cast<qsizetype>(defaultText.size()))});
+}
+
+void GuiConsole::ShowMessage(std::string_view text) {
+    Submit({Kind::Show, QString(),
+            QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())), QString()});
+}
+
+std::optional<QString> GuiConsole::RunDialog(const Request& request) {
+    if (request.kind == Kind::Ask) {
+        return dialogs_.AskText(parent_.data(), request.title, request.text, request.defaultText);
+    }
+    // Empty title, no icon, one OK button.
+    dialogs_.Message(parent_.data(), MessageIcon::None, QString(), request.text);
+    return QString();
+}
+
+std::optional<std::string> GuiConsole::Submit(Request request) {
+    if (QThread::currentThread() == thread()) {
+        // Asked on the GUI thread itself: waiting for it would never end.
+        {
+            std::lock_guard lock(mutex_);
+            if (closed_) return std::nullopt;
+        }
+        const auto answer = RunDialog(request);
+        return answer ? std::optional<std::string>(answer->toStdString()) : std::nullopt;
+    }
+    std::unique_lock lock(mutex_);
+    if (closed_) return std::nullopt;
+    const std::uint64_t number = ++posted_;
+    waiting_ = std::move(request);
+    answer_.reset();
+    answered_.wait(lock, [&] { return done_ == number || closed_; });
+    if (done_ != number) return std::nullopt;
+    return std::move(answer_);
+}
+
+void GuiConsole::Serve() {
+    Request request;
+    std::uint64_t number = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!waiting_ || closed_) return;
+        request = std::move(*waiting_);
+        waiting_.reset();
+        number = posted_;
+    }
+    const std::optional<QString> answer = RunDialog(request);
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_ || number != posted_) return;
+        answer_ = answer ? std::optional<std::string>(answer->toStdString()) : std::nullopt;
+        done_ = number;
+    }
+    answered_.notify_all();
+}
+
+void GuiConsole::Shutdown() {
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        waiting_.reset();
+    }
+    poll_.stop();
+    answered_.notify_all();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,421 @@
+#include "desktop/inspector_window.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace tavrin {
+
+namespace {
+
+QTableView* NewTable(QAbstractItemModel& model, QWidget* parent) {
+    auto* view = new QTableView(parent);
+    view->setModel(&model);
+    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->setWordWrap(false);
+    return view;
+}
+
+// A titled part of the window. Not a group box: the framed style scales a
+// border picture over the whole box, work the toolkit hands to helper
+// threads for boxes this large.
+QVBoxLayout* NewSection(const QString& title, QWidget* section) {
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 4, 0, 0);
+    auto* heading = new QLabel(title, section);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+    return layout;
+}
+
+QPushButton* NewButton(const QString& text, const QKeySequence& key, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
+    return button;
+}
+
+QString HaltText(HaltReason reason, const Fault& fault, Word cp) {
+    switch (reason) {
+        case HaltReason::None:
+            return QStringLiteral("Ready; next is record %1").arg(cp);
+        case HaltReason::Stop:
+            return QStringLiteral("Stopped at the STOP in record %1").arg(cp);
+        case HaltReason::Fault:
+            return QStringLiteral("Machine fault: ") + QString::fromStdString(FaultReport(fault));
+        case HaltReason::Request:
+            return QStringLiteral("Stopped by request before record %1").arg(cp);
+        case HaltReason::StepLimit:
+            return QStringLiteral("Stepped; next is record %1").arg(cp);
+        case HaltReason::Breakpoint:
+            return QStringLiteral("Breakpoint before record %1").arg(cp);
+    }
+    return {};
+}
+
+}  // namespace
+
+InspectorWindow::InspectorWindow(SessionModel& session, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      session_(session),
+      controller_(session.Machine()),
+      memoryModel_(controller_),
+      stackModel_(QStringLiteral("Address")),
+      cellsModel_(QStringLiteral("Cell")) {
+    setWindowTitle(QStringLiteral("Tavrin Inspector"));
+    resize(1000, 680);
+
+    // The controls: one row of buttons with the speed at its end.
+    step_ = NewButton(QStringLiteral("Step"), QKeySequence(Qt::Key_F10), this);
+    stepBack_ = NewButton(QStringLiteral("Step back"), QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    run_ = NewButton(QStringLiteral("Run to breakpoint"), QKeySequence(Qt::Key_F5), this);
+    stop_ = NewButton(QStringLiteral("Stop"), QKeySequence(Qt::SHIFT | Qt::Key_F5), this);
+    editor_ = NewButton(QStringLiteral("Source editor"), QKeySequence(Qt::CTRL | Qt::Key_E), this);
+    speed_ = new QComboBox(this);
+    for (const Word speed : kSpeeds) {
+        speed_->addItem(speed == 0 ? QStringLiteral("Full speed")
+                                   : QStringLiteral("%1 instructions/s").arg(speed));
+    }
+    for (std::size_t i = 0; i < kSpeeds.size(); ++i) {
+        if (kSpeeds[i] == controller_.Speed()) speed_->setCurrentIndex(static_cast<int>(i));
+    }
+    auto* controls = new QHBoxLayout;
+    for (QPushButton* button : {step_, stepBack_, run_, stop_}) controls->addWidget(button);
+    controls->addSpacing(12);
+    controls->addWidget(new QLabel(QStringLiteral("Speed:"), this));
+    controls->addWidget(speed_);
+    controls->addStretch(1);
+    controls->addWidget(editor_);
+
+    connect(step_, &QPushButton::clicked, this, &InspectorWindow::Step);
+    connect(stepBack_, &QPushButton::clicked, this, &InspectorWindow::StepBack);
+    connect(run_, &QPushButton::clicked, this, &InspectorWindow::RunToBreakpoint);
+    connect(stop_, &QPushButton::clicked, this, &InspectorWindow::StopRun);
+    connect(editor_, &QPushButton::clicked, this, &InspectorWindow::editorRequested);
+    connect(speed_, &QComboBox::currentIndexChanged, this, &InspectorWindow::SelectSpeed);
+    const std::array<std::pair<QKeySequence, void (InspectorWindow::*)()>, 4> keys = {{
+        {QKeySequence(Qt::Key_F10), &InspectorWindow::Step},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F10), &InspectorWindow::StepBack},
+        {QKeySequence(Qt::Key_F5), &InspectorWindow::RunToBreakpoint},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F5), &InspectorWindow::StopRun},
+    }};
+    for (const auto& [key, command] : keys) {
+        connect(new QShortcut(key, this), &QShortcut::activated, this, command);
+    }
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this), &QShortcut::activated, this,
+            &InspectorWindow::editorRequested);
+
+    status_ = new QLabel(this);
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* note = new QLabel(
+        QStringLiteral("Step back undoes up to 10 000 instructions run by stepping or at a slowed "
+                       "speed: registers, memory, the selected port and the internal cells. "
+                       "Outputs already shown (port panels, message boxes) stay shown."),
+        this);
+    note->setWordWrap(true);
+    QPalette muted = note->palette();
+    muted.setColor(QPalette::WindowText, QColor(90, 90, 90));
+    note->setPalette(muted);
+
+    // Registers, stack and cells on the left; the memory listing takes the rest.
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    auto* registers = new QWidget(this);
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(8, 0, 8, 0);
+    NewSection(QStringLiteral("Registers"), registers)->addLayout(grid);
+    grid->addWidget(new QLabel(QStringLiteral("<b>Decimal</b>"), registers), 0, 1, Qt::AlignRight);
+    grid->addWidget(new QLabel(QStringLiteral("<b>Hex</b>"), registers), 0, 2, Qt::AlignRight);
+    for (std::size_t i = 0; i < kRegisterCount; ++i) {
+        const int row = static_cast<int>(i) + 1;
+        grid->addWidget(
+            new QLabel(QString::fromLatin1(kRegisterTable[i].name.data(),
+                                           static_cast<qsizetype>(kRegisterTable[i].name.size())),
+                       registers),
+            row, 0);
+        decimal_[i] = new QLabel(registers);
+        hex_[i] = new QLabel(registers);
+        for (QLabel* label : {decimal_[i], hex_[i]}) {
+            label->setFont(fixed);
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        }
+        grid->addWidget(decimal_[i], row, 1, Qt::AlignRight);
+        grid->addWidget(hex_[i], row, 2, Qt::AlignRight);
+    }
+    const int portRow = static_cast<int>(kRegisterCount) + 1;
+    grid->addWidget(new QLabel(QStringLiteral("I/O port"), registers), portRow, 0);
+    port_ = new QLabel(registers);
+    port_->setFont(fixed);
+    grid->addWidget(port_, portRow, 1, Qt::AlignRight);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+
+    auto* stack = new QWidget(this);
+    stackView_ = NewTable(stackModel_, stack);
+    NewSection(QStringLiteral("Stack (sp to the top of memory)"), stack)->addWidget(stackView_);
+    auto* cells = new QWidget(this);
+    cellsView_ = NewTable(cellsModel_, cells);
+    NewSection(QStringLiteral("Internal I/O cells used"), cells)->addWidget(cellsView_);
+    for (QTableView* view : {stackView_, cellsView_}) {
+        view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        view->horizontalHeader()->setStretchLastSection(true);
+    }
+
+    auto* left = new QWidget(this);
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->addWidget(registers);
+    leftColumn->addWidget(stack, 3);
+    leftColumn->addWidget(cells, 2);
+
+    auto* memory = new QWidget(this);
+    memoryView_ = NewTable(memoryModel_, memory);
+    NewSection(QStringLiteral("Memory (double-click a record to set or clear a breakpoint)"),
+               memory)
+        ->addWidget(memoryView_);
+    QHeaderView* header = memoryView_->horizontalHeader();
+    const int digit = memoryView_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const std::array<int, MemoryTableModel::kSource> widths = {3, 8, 7, 9, 12, 6};
+    for (int column = 0; column < MemoryTableModel::kSource; ++column) {
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        header->resizeSection(column, (widths[static_cast<std::size_t>(column)] + 2) * digit);
+    }
+    header->setStretchLastSection(true);
+    connect(memoryView_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { ToggleBreakpoint(index.row()); });
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(left);
+    splitter->addWidget(memory);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({330, 670});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(status_);
+    layout->addWidget(note);
+    layout->addWidget(splitter, 1);
+
+    connect(&session_, &SessionModel::programmed, this, &InspectorWindow::TakeSources);
+    connect(&session_, &SessionModel::cleared, this, &InspectorWindow::TakeSources);
+    TakeSources();
+
+    refreshTimer_.setInterval(kRefreshMilliseconds);
+    connect(&refreshTimer_, &QTimer::timeout, this, &InspectorWindow::Refresh);
+    Refresh();
+}
+
+InspectorWindow::~InspectorWindow() = default;
+
+void InspectorWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shuttingDown_) {
+        Unstash();
+        Refresh();
+        refreshTimer_.start();
+    }
+}
+
+void InspectorWindow::closeEvent(QCloseEvent* event) {
+    // Breakpoints and a slowed speed belong to the inspector: with it closed,
+    // the main window's Run must not stop or crawl for reasons nobody sees.
+    // They come back when it opens again.
+    if (!shuttingDown_ && !stashed_) {
+        stashedBreakpoints_.clear();
+        for (Word address = 0; address < controller_.MemorySize(); ++address) {
+            if (controller_.HasBreakpoint(address)) stashedBreakpoints_.push_back(address);
+        }
+        controller_.ClearBreakpoints();
+        controller_.SetSpeed(0);
+        stashed_ = true;
+    }
+    QWidget::closeEvent(event);
+}
+
+void InspectorWindow::Unstash() {
+    if (!stashed_) return;
+    stashed_ = false;
+    for (const Word address : stashedBreakpoints_) {
+        controller_.SetBreakpoint(address, true);
+        memoryModel_.BreakpointChanged(address);
+    }
+    stashedBreakpoints_.clear();
+    SelectSpeed(speed_->currentIndex());
+}
+
+void InspectorWindow::hideEvent(QHideEvent* event) {
+    // Nobody looks: no copies of the machine are asked for.
+    refreshTimer_.stop();
+    QWidget::hideEvent(event);
+}
+
+void InspectorWindow::BeginShutdown() {
+    shuttingDown_ = true;
+    refreshTimer_.stop();
+}
+
+void InspectorWindow::Step() {
+    if (shuttingDown_ || controller_.IsRunning() != 0) return;
+    controller_.Wait();  // the previous worker may still be ending
+    controller_.RunSteps(1);
+    Refresh();
+}
+
+void InspectorWindow::StepBack() {
+    if (shuttingDown_ || controller_.IsRunning() != 0) return;
+    controller_.Wait();
+    controller_.StepBack();
+    Refresh();
+}
+
+void InspectorWindow::RunToBreakpoint() {
+    if (shuttingDown_) return;
+    // The session's own command, so that the main window reports a fault at the end.
+    session_.Run();
+    Refresh();
+}
+
+void InspectorWindow::StopRun() {
+    if (shuttingDown_) return;
+    session_.Stop();
+}
+
+void InspectorWindow::ToggleBreakpoint(Word address) {
+    if (address < 0 || address >= controller_.MemorySize()) return;
+    controller_.SetBreakpoint(address, !controller_.HasBreakpoint(address));
+    memoryModel_.BreakpointChanged(address);
+}
+
+void InspectorWindow::SelectSpeed(int index) {
+    if (index < 0 || index >= static_cast<int>(kSpeeds.size())) return;
+    if (speed_->currentIndex() != index) speed_->setCurrentIndex(index);  // calls back here
+    controller_.SetSpeed(kSpeeds[static_cast<std::size_t>(index)]);
+}
+
+void InspectorWindow::TakeSources() {
+    memoryModel_.SetSources(session_.GetSession().RecordSources());
+}
+
+void InspectorWindow::Refresh() {
+    if (shuttingDown_) return;
+    controller_.Snapshot(snapshot_);
+    const bool running = controller_.IsRunning() != 0;
+    ApplyButtonStates(running);
+    // During a run the worker publishes a new copy at most once a frame;
+    // until it has, only a change of the run state is news.
+    if (snapshot_.version == shownVersion_ && running == shownRunning_) return;
+    shownVersion_ = snapshot_.version;
+    shownRunning_ = running;
+    Show(snapshot_, running);
+}
+
+void InspectorWindow::Show(const MachineSnapshot& snapshot, bool running) {
+    ShowRegisters(snapshot.registers, snapshot.selectedPort);
+    memoryModel_.SetMemory(snapshot.memory, snapshot.registers.cp);
+    FollowCp(snapshot.registers.cp);
+    ShowStack(snapshot);
+    cellsModel_.SetRows(snapshot.usedCells);
+    ShowStatus(snapshot, running);
+}
+
+void InspectorWindow::ShowRegisters(const RegisterValues& r, Word selectedPort) {
+    for (std::size_t i = 0; i < kRegisterCount; ++i) {
+        const Word value = r.Get(kRegisterTable[i].id);
+        const QString decimal = QString::number(value);
+        if (decimal_[i]->text() != decimal) {
+            decimal_[i]->setText(decimal);
+            hex_[i]->setText(HexWord(value));
+        }
+    }
+    const QString port = QString::number(selectedPort);
+    if (port_->text() != port) port_->setText(port);
+}
+
+void InspectorWindow::ShowStack(const MachineSnapshot& snapshot) {
+    // sp names the next free cell; everything above it up to the last record
+    // has been pushed. A wild sp shows an empty stack rather than a guess.
+    const Word size = static_cast<Word>(snapshot.memory.size());
+    const Word sp = snapshot.registers.sp;
+    const Word bp = snapshot.registers.bp;
+    std::vector<WordListModel::Row> rows;
+    if (sp >= 0 && sp < size) {
+        rows.reserve(static_cast<std::size_t>(size - sp));
+        for (Word a = sp; a < size; ++a) {
+            rows.emplace_back(a, snapshot.memory[static_cast<std::size_t>(a)].Operand());
+        }
+    }
+    stackModel_.SetRows(std::move(rows),
+                        {{sp, QStringLiteral("\u2190 sp")}, {bp, QStringLiteral("\u2190 bp")}});
+}
+
+void InspectorWindow::ShowStatus(const MachineSnapshot& snapshot, bool running) {
+    QString text;
+    bool fault = false;
+    if (running) {
+        text = controller_.Speed() > 0
+                   ? QStringLiteral("Running at %1 instructions/s").arg(controller_.Speed())
+                   : QStringLiteral("Running at full speed");
+    } else {
+        // No run in progress: the halt record is settled.
+        fault = controller_.LastHalt() == HaltReason::Fault;
+        text = HaltText(controller_.LastHalt(), controller_.GetFault(), snapshot.registers.cp);
+    }
+    text += QStringLiteral("  \u00B7  %1 instructions").arg(snapshot.steps);
+    // During a slowed run the count changes with every instruction.
+    if (!running) text += QStringLiteral("  \u00B7  %1 to step back").arg(controller_.UndoDepth());
+    if (status_->text() != text) {
+        status_->setText(text);
+        QPalette palette = status_->palette();
+        palette.setColor(QPalette::WindowText, fault ? QColor(190, 0, 0) : QColor(0, 0, 0));
+        status_->setPalette(palette);
+    }
+}
+
+void InspectorWindow::ApplyButtonStates(bool running) {
+    const bool undoable = !running && controller_.UndoDepth() > 0;
+    const int buttons = (running ? 1 : 0) | (undoable ? 2 : 0);
+    if (buttons == previousButtons_) return;
+    previousButtons_ = buttons;
+    step_->setEnabled(!running);
+    stepBack_->setEnabled(undoable);
+    run_->setEnabled(!running);
+    stop_->setEnabled(running);
+}
+
+void InspectorWindow::FollowCp(Word cp) {
+    if (cp == followedCp_) return;
+    followedCp_ = cp;
+    if (cp < 0 || cp >= memoryModel_.rowCount()) return;
+    const QModelIndex index = memoryModel_.index(cp, MemoryTableModel::kAddress);
+    memoryView_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    memoryView_->scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+QString InspectorWindow::RegisterDecimal(std::size_t index) const {
+    return decimal_.at(index)->text();
+}
+
+QString InspectorWindow::RegisterHex(std::size_t index) const {
+    return hex_.at(index)->text();
+}
+
+QString InspectorWindow::StatusText() const {
+    return status_->text();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,175 @@
+#include "exercise/checker.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "exercise/exercise_bench.h"
+#include "exercise/virtual_clock.h"
+#include "session/session.h"
+#include "word/register_table.h"
+#include "word/word_text.h"
+
+namespace tavrin::exercise {
+
+namespace {
+
+std::string ValueList(const std::vector<Word>& values) {
+    if (values.empty()) return "nothing";
+    std::string text;
+    for (const Word value : values) {
+        if (!text.empty()) text += ' ';
+        text += DecimalText(value);
+    }
+    return text;
+}
+
+// The first difference between the expected values and the recorded ones, or
+// nothing when they are the same.
+std::optional<std::string> CompareValues(std::string_view what, const std::vector<Word>& expected,
+                                         const Recording& actual) {
+    if (actual.count == expected.size() && actual.values == expected) return std::nullopt;
+    const std::string prefix = std::string(what) + ": ";
+    if (expected.size() <= kValuesShownInFull && actual.count <= kValuesShownInFull)
+        return prefix + "expected " + ValueList(expected) + ", got " + ValueList(actual.values);
+    const auto [wanted, got] =
+        std::mismatch(expected.begin(), expected.end(), actual.values.begin(), actual.values.end());
+    if (wanted != expected.end() && got != actual.values.end()) {
+        return prefix + "value " + std::to_string(wanted - expected.begin() + 1) + ": expected " +
+               DecimalText(*wanted) + ", got " + DecimalText(*got);
+    }
+    return prefix + "expected " + std::to_string(expected.size()) + " values, got " +
+           std::to_string(actual.count);
+}
+
+struct RunOutcome {
+    Halt halt = Halt::Stop;
+    std::uint64_t steps = 0;
+    std::string fault;
+};
+
+// Runs on the calling thread up to the test's step limit, in slices of
+// kStepsPerTick instructions with the virtual clock one millisecond further
+// after each.
+std::optional<RunOutcome> RunSliced(Session& session, VirtualClock& clock, std::uint64_t limit,
+                                    const std::stop_token& stop) {
+    Controller& controller = session.Machine();
+    for (;;) {
+        if (stop.stop_requested()) return std::nullopt;
+        const std::uint64_t done = controller.StepCount();
+        const std::optional<HaltReason> halt =
+            controller.RunSlice(std::min(kStepsPerTick, limit - done));
+        const std::uint64_t steps = controller.StepCount();
+        if (halt == HaltReason::Stop) return RunOutcome{Halt::Stop, steps, {}};
+        if (halt == HaltReason::Fault)
+            return RunOutcome{Halt::Fault, steps, session.FaultReport().value_or("")};
+        if (steps >= limit) return RunOutcome{Halt::Limit, steps, {}};
+        clock.Advance(1);
+    }
+}
+
+std::string HaltText(const RunOutcome& run) {
+    std::string text = std::string(HaltName(run.halt)) + " after " + std::to_string(run.steps) +
+                       (run.steps == 1 ? " step" : " steps");
+    if (run.halt == Halt::Fault) text += ": " + run.fault;
+    return text;
+}
+
+// The first expectation that does not hold, or nothing.
+std::optional<std::string> FirstDifference(const Expectation& expect, const RunOutcome& run,
+                                           const ExerciseBench& bench, const Session& session) {
+    if (run.halt != expect.halt)
+        return "halt: expected " + std::string(HaltName(expect.halt)) + ", got " + HaltText(run);
+    if (expect.output) {
+        if (auto difference = CompareValues("output", *expect.output, bench.Output()))
+            return difference;
+    }
+    for (std::size_t port = 0; port < kBoardPorts; ++port) {
+        if (!expect.ports[port]) continue;
+        const std::string name = std::string("Port ") + static_cast<char>('A' + port);
+        if (auto difference = CompareValues(name, *expect.ports[port], bench.Written(port)))
+            return difference;
+    }
+    const MachineState& state = session.Machine().State();
+    const RegisterValues registers = state.Registers();
+    for (const NamedValue& wanted : expect.registers) {
+        const Word value = registers.Get(FindRegister(wanted.name)->id);
+        if (value != wanted.value) {
+            return "register " + wanted.name + ": expected " + DecimalText(wanted.value) +
+                   ", got " + DecimalText(value);
+        }
+    }
+    for (const NamedValue& wanted : expect.variables) {
+        const auto address = session.VariableAddress(wanted.name);
+        if (!address) return "variable " + wanted.name + ": not in the program";
+        const Word value = state.memory.Get(*address);
+        if (value != wanted.value) {
+            return "variable " + wanted.name + ": expected " + DecimalText(wanted.value) +
+                   ", got " + DecimalText(value);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<TestResult> RunTest(const TestCase& test, std::string_view source,
+                                  const std::stop_token& stop) {
+    Session session;
+    ExerciseBench bench(test);
+    bench.Attach(session.Machine());
+    VirtualClock clock(test.time);
+    session.Machine().Io().SetClock(&clock);
+    session.Machine().Io().SeedRandom(test.seed);
+    const ProgramResult program = session.Programm(source);
+    if (!program.Ok())
+        return TestResult{test.name,        false, 0, test.points, program.ErrorReport(),
+                          program.errorLine};
+    const auto run = RunSliced(session, clock, test.steps, stop);
+    if (!run) return std::nullopt;
+    TestResult result{test.name, true, test.points, test.points, {}, 0};
+    if (auto difference = FirstDifference(test.expect, *run, bench, session)) {
+        result.passed = false;
+        result.points = 0;
+        result.message = std::move(*difference);
+    }
+    return result;
+}
+
+void Total(SubmissionResult& submission) {
+    for (const TestResult& test : submission.tests) {
+        submission.points += test.points;
+        submission.maxPoints += test.maxPoints;
+    }
+}
+
+}  // namespace
+
+bool SubmissionResult::AllPassed() const {
+    return std::all_of(tests.begin(), tests.end(), [](const TestResult& t) { return t.passed; });
+}
+
+SubmissionResult FailEveryTest(const Exercise& exercise, std::string_view message) {
+    SubmissionResult submission;
+    for (const TestCase& test : exercise.tests)
+        submission.tests.push_back({test.name, false, 0, test.points, std::string(message), 0});
+    Total(submission);
+    return submission;
+}
+
+SubmissionResult CheckSource(const Exercise& exercise, std::string_view source,
+                             std::stop_token stop) {
+    // A source that does not assemble is told once, not assembled again per test.
+    if (const ProgramResult program = Session().Programm(source); !program.Ok()) {
+        SubmissionResult submission = FailEveryTest(exercise, program.ErrorReport());
+        for (TestResult& test : submission.tests) test.errorLine = program.errorLine;
+        return submission;
+    }
+    SubmissionResult submission;
+    for (const TestCase& test : exercise.tests) {
+        auto result = RunTest(test, source, stop);
+        if (!result) break;
+        submission.tests.push_back(std::move(*result));
+    }
+    Total(submission);
+    return submission;
+}
+
+}  // namespace tavrin::exercise

@@ -1,0 +1,62 @@
+// What a program meets in one test: port 0 answers from the test's input, and
+// Port A to Port D start at the test's values. It records the values the
+// program writes to port 0 and to Port A to Port D.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exercise/exercise.h"
+#include "machine/controller.h"
+#include "machine/user_console.h"
+
+namespace tavrin::exercise {
+
+// Lists up to this long are quoted whole in a failure message.
+inline constexpr std::size_t kValuesShownInFull = 16;
+
+// The values written to one port. Only as many are kept as a comparison with
+// the expected list can use, so that a program writing in an endless loop
+// under a large step limit cannot fill the memory; all are counted.
+struct Recording {
+    std::vector<Word> values;
+    std::uint64_t count = 0;
+    std::size_t keep = 0;
+
+    void Add(Word value) {
+        if (values.size() < keep) values.push_back(value);
+        ++count;
+    }
+};
+
+class ExerciseBench final : public UserConsole {
+  public:
+    explicit ExerciseBench(const TestCase& test);
+
+    // Installs the console and the port callbacks; the bench must outlive the
+    // controller's runs.
+    void Attach(Controller& controller);
+
+    // Answers beyond the given ones are a cancelled dialog, which reads 0.
+    std::optional<std::string> AskNumber(std::string_view title, std::string_view message,
+                                         std::string_view defaultText) override;
+    void ShowMessage(std::string_view text) override;
+
+    const Recording& Output() const { return output_; }
+    const Recording& Written(std::size_t port) const { return written_[port]; }
+
+  private:
+    Word Write(Word port, Word value);
+    Word Read(Word port) const;
+
+    const std::vector<std::string>& input_;
+    std::size_t answered_ = 0;
+    std::array<Word, kBoardPorts> ports_;
+    Recording output_;
+    std::array<Recording, kBoardPorts> written_;
+};
+
+}  // namespace tavrin::exercise

@@ -1,0 +1,295 @@
+// The emulated microcontroller: memory, registers, instruction set, I/O unit,
+// interrupt controller and the worker thread that runs a program.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "machine/debugging.h"
+#include "machine/instruction_set.h"
+#include "machine/interrupt_controller.h"
+#include "machine/io_unit.h"
+#include "machine/machine_state.h"
+
+namespace tavrin {
+
+// The operations of a controller, in slot order. Free is the destructor.
+class IController {
+  public:
+    virtual ~IController() = default;
+    virtual Word Reset() = 0;
+    virtual Word Clear() = 0;
+    virtual Word WriteInstruction(Word opcode, Word operand) = 0;
+    virtual Word Run() = 0;
+    virtual Word IsRunning() const = 0;
+    virtual Word Stop() = 0;
+    virtual Word SetIoCallbacks(OutCallback output, InCallback input) = 0;
+    virtual Word GetRegister(std::string_view name) const = 0;
+};
+
+// Why the last run ended.
+enum class HaltReason : std::uint8_t {
+    None,        // no run has ended since the last Reset
+    Stop,        // a STOP instruction
+    Fault,       // a machine fault, see GetFault()
+    Request,     // a stop request
+    StepLimit,   // the step limit set with SetStepLimit, or the end of RunSteps
+    Breakpoint,  // before an instruction on a breakpoint
+};
+
+// The debugging interface, beside the nine operations: single steps, runs that
+// stop at breakpoints, a slowed run, stepping back, and copies of the machine
+// that may be taken while the worker runs. Breakpoints and the speed apply to
+// every run; with none set and full speed, runs take the full-speed loop.
+class IDebugControl {
+  public:
+    virtual ~IDebugControl() = default;
+    // Runs at most count instructions (each with its interrupt check) on the
+    // worker, then halts with HaltReason::StepLimit. Same refusals as Run.
+    virtual Word RunSteps(std::uint64_t count) = 0;
+    // Undoes the last instruction executed while stepping or slowed: registers,
+    // memory words, the selected port and internal cells. False when idle with
+    // nothing to undo, or while running.
+    virtual bool StepBack() = 0;
+    virtual std::size_t UndoDepth() const = 0;
+    virtual void SetBreakpoint(Word address, bool set) = 0;
+    virtual bool HasBreakpoint(Word address) const = 0;
+    virtual void ClearBreakpoints() = 0;
+    // Instructions per second; 0 for full speed. May be changed during a run.
+    virtual void SetSpeed(Word instructionsPerSecond) = 0;
+    virtual Word Speed() const = 0;
+    // Fills out with the latest consistent copy of the machine. While a run
+    // is in progress the copy is at most one frame old (the worker publishes
+    // one between two instructions on request); when idle it is exact.
+    virtual void Snapshot(MachineSnapshot& out) = 0;
+};
+
+// Seen once per executed instruction by a traced run (the runner's --trace).
+struct TraceEvent {
+    std::uint64_t step;  // 1-based count of the instruction
+    Word cp;             // its record address
+    std::uint8_t opcode;
+    Word operand;
+    const MachineState& after;  // registers after it ran
+};
+using TraceHook = std::function<void(const TraceEvent&)>;
+
+class Controller final : public IController, public IDebugControl {
+  public:
+    static constexpr Word kWriteRefused = 1;
+    static constexpr Word kRunFailed = -1;
+
+    explicit Controller(Word memorySize);
+    ~Controller() override;
+    Controller(const Controller&) = delete;
+    Controller& operator=(const Controller&) = delete;
+
+    // Registers back to their start values; memory, internal cells and
+    // callbacks stay. Also clears the fault record, the halt reason and the
+    // step count.
+    Word Reset() override;
+    // Reset, then every record becomes opcode 0, operand 0.
+    Word Clear() override;
+    // Stores {opcode, operand} at wp and advances wp; past the last record it
+    // writes nothing, leaves wp and returns kWriteRefused.
+    Word WriteInstruction(Word opcode, Word operand) override;
+    // Starts the worker at cp. Ignored (0) while running or while the previous
+    // worker is still ending; kRunFailed when no thread could be started.
+    Word Run() override;
+    Word IsRunning() const override { return running_.load(); }
+    // Requests a stop after the current instruction and returns at once; also
+    // cuts short a wait on the delay port.
+    Word Stop() override;
+    Word SetIoCallbacks(OutCallback output, InCallback input) override;
+    // akku, result, sp, cp or bp by name in any letter case; 0 for any other.
+    Word GetRegister(std::string_view name) const override;
+
+    Word RunSteps(std::uint64_t count) override;
+    bool StepBack() override;
+    std::size_t UndoDepth() const override;
+    void SetBreakpoint(Word address, bool set) override;
+    bool HasBreakpoint(Word address) const override;
+    void ClearBreakpoints() override;
+    void SetSpeed(Word instructionsPerSecond) override;
+    Word Speed() const override { return speed_.load(); }
+    void Snapshot(MachineSnapshot& out) override;
+
+    // Executes one instruction: returns its opcode, or 0 when the run must end
+    // (a STOP, or a fault, which then is in GetFault()). Only the worker
+    // thread and single-threaded tools call it.
+    int Step() { return StepWith(isa_); }
+    // The same step dispatched through any instruction set, for measuring the
+    // cost of virtual dispatch.
+    template <class Isa>
+    int StepWith(Isa& isa);
+    // Carries out one fetched instruction while cp addresses it: kDone,
+    // kFaulted with the fault recorded, or kStopped for a STOP.
+    template <class Isa>
+    Word Execute(Isa& isa, std::uint8_t opcode, Word operand);
+
+    // For hosts without a second thread: runs on the calling thread, as the
+    // worker would, for at most maxSteps instructions. Returns the halt reason
+    // when the run ended (also in LastHalt()), or nullopt when the budget
+    // paused it; the next call resumes it exactly, and StepCount() counts on
+    // across slices. A stop requested while paused ends the run at the next
+    // call without executing anything. Nothing runs (nullopt) for a zero
+    // budget or while another run is in progress. `continuing`: the host goes
+    // on with a run that ended on a request it has served (a dialog, a
+    // delay), so a breakpoint on the next instruction counts.
+    std::optional<HaltReason> RunSlice(std::uint64_t maxSteps, bool continuing = false);
+    // RunSteps on the calling thread, for single-threaded tools: the same
+    // observed loop, step back records and halt (StepLimit after count
+    // instructions), without starting a worker. Returns the halt reason;
+    // nullopt when refused as RunSteps would be, or for a zero count.
+    // `continuing`: the steps carry on a run the host paces in batches, so a
+    // breakpoint on the first of them counts.
+    std::optional<HaltReason> RunStepsHere(std::uint64_t count, bool continuing = false);
+    // Waits until the current run has ended and its thread is joined.
+    void Wait();
+    // Sleeps up to the given time; returns early (false) on a stop request.
+    bool SleepUnlessStopped(std::chrono::milliseconds duration);
+    bool StopRequested() const { return (stopRequested_.load() & kStopBit) != 0; }
+
+    // Runner and debugger extras. Set them only while no run is in progress.
+    void SetStepLimit(std::uint64_t limit) { stepLimit_ = limit; }
+    void SetTraceHook(TraceHook hook) { traceHook_ = std::move(hook); }
+    std::uint64_t StepCount() const { return steps_; }
+    HaltReason LastHalt() const { return lastHalt_; }
+    const Fault& GetFault() const { return state_.fault; }
+    const std::string& RunError() const { return runError_; }
+
+    Word MemorySize() const { return memorySize_; }
+    MachineState& State() { return state_; }
+    const MachineState& State() const { return state_; }
+    IoUnit& Io() { return io_; }
+    InterruptController& Interrupts() { return interrupts_; }
+
+  private:
+    // stopRequested_ is a set of requests to the worker, tested with one load
+    // after every instruction: the stop itself, a copy for the debugger view,
+    // a new look at breakpoints and speed, and work for the interrupt check.
+    static constexpr Word kStopBit = 1;
+    static constexpr Word kSnapshotBit = 2;
+    static constexpr Word kReconsiderBit = 4;
+    static constexpr Word kInterruptBit =
+        8;  // set by the interrupt controller while Service has work
+    // Execute's outcome for a STOP, beside kDone and kFaulted.
+    static constexpr Word kStopped = 2;
+
+    Word StartWorker(std::uint64_t budget);
+    // Claims the machine for a new run with the given RunSteps budget (0:
+    // none); false while a run is in progress or a worker is still ending.
+    bool BeginRun(std::uint64_t budget);
+    void RunThread(bool continuing = false);
+    // Runs the two loops below, choosing again whenever one of them asks,
+    // until the run ends (its reason) or `budget` instructions have run
+    // (nullopt). `resuming`: the run is already under way, so a breakpoint on
+    // its next instruction counts.
+    std::optional<HaltReason> RunLoops(std::uint64_t budget, bool resuming);
+    bool NeedsObservedLoop() const;
+    // Both return the halt reason, or nullopt when the budget is used up or
+    // the loop is to be chosen anew; each instruction takes one from budget.
+    std::optional<HaltReason> FullSpeedLoop(std::uint64_t& budget);
+    std::optional<HaltReason> ObservedLoop(std::uint64_t& budget, bool checkBreakpoint);
+    enum class Request : std::uint8_t { Continue, Stop, Reconsider };
+    // Kept out of the loops' bodies: it runs only when a request is pending.
+    [[gnu::noinline]] Request ServeRequests(bool serviceInterrupts);
+    // Parts of the observed loop.
+    UndoRecord BeforeStep(std::uint8_t opcode) const;
+    void Trace(Word cp, const Instruction& record);
+    void WaitForTurn(Word speed, std::chrono::steady_clock::time_point& deadline);
+    void KeepUndo(UndoRecord record);
+    void ForgetUndo();
+    void Publish();
+    void JoinWorker();
+
+    MachineState state_;
+    InstructionSet isa_;
+    IoUnit io_;
+    InterruptController interrupts_;
+    Word memorySize_;
+    std::atomic<Word> running_{0};
+    std::atomic<Word> stopRequested_{0};
+    std::atomic<bool> workerAlive_{false};
+    std::thread thread_;
+    std::mutex sleepMutex_;
+    std::condition_variable sleepWake_;
+    std::uint64_t stepLimit_ = 0;  // 0: none
+    std::uint64_t runBudget_ = 0;  // instructions left in a RunSteps run; 0: unlimited
+    bool slicePaused_ = false;     // a RunSlice run waits for its next slice
+    std::atomic<Word> speed_{0};
+    std::unique_ptr<std::atomic<bool>[]> breakpoints_;
+    std::atomic<int> breakpointCount_{0};
+    UndoLog undo_;
+    mutable std::mutex undoMutex_;
+    std::mutex snapshotMutex_;
+    MachineSnapshot published_;
+    std::uint64_t steps_ = 0;
+    HaltReason lastHalt_ = HaltReason::None;
+    TraceHook traceHook_;
+    std::string runError_;
+};
+
+// Always inlined: it is the body of the run loops.
+template <class Isa>
+[[gnu::always_inline]] inline Word Controller::Execute(Isa& isa, std::uint8_t opcode,
+                                                       Word operand) {
+    switch (opcode) {
+        case OP_STOP:
+            return kStopped;
+        case OP_VAR:
+            break;
+        case OP_IN:
+            return io_.In();
+        case OP_OUT:
+            return io_.Out();
+        case OP_IOPTU:
+            return io_.SelectPort(operand);
+        case OP_IOPTD:
+            return io_.SelectPortFrom(operand);
+#define TAVRIN_DISPATCH(op, name, kind) \
+    case op:                            \
+        return isa.name(operand);
+            TAVRIN_ISA_OPCODES(TAVRIN_DISPATCH)
+#undef TAVRIN_DISPATCH
+        case kAssignedOpcodes ... 255:
+            break;  // no instruction: passed over
+        // Every byte value has its case above (see the assertion below);
+        // saying so spares the dispatch a range check.
+        default:
+            __builtin_unreachable();
+    }
+    return kDone;
+}
+
+#define TAVRIN_COUNT_OPCODE(op, name, kind) +1
+static_assert(0 TAVRIN_STEP_OPCODES(TAVRIN_COUNT_OPCODE) == 6,
+              "Execute names each of the six step opcodes");
+#undef TAVRIN_COUNT_OPCODE
+
+template <class Isa>
+[[gnu::always_inline]] inline int Controller::StepWith(Isa& isa) {
+    const Word cp = state_.cp.Get();
+    if (!state_.memory.Contains(cp)) {
+        RecordFault(state_, FaultKind::CodeOutsideMemory, cp);
+        return 0;
+    }
+    const Instruction& record = *state_.memory.RecordAt(cp);
+    // Read before the instruction runs: it may overwrite its own record.
+    const std::uint8_t opcode = record.opcode;
+    if (Execute(isa, opcode, record.Operand()) != kDone) return 0;
+    state_.cp.Inc();
+    return opcode;
+}
+
+}  // namespace tavrin

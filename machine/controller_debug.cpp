@@ -1,0 +1,111 @@
+// The Controller's debugging interface: breakpoints, speed, step back, and
+// copies of the machine for the debugger view.
+#include "machine/controller.h"
+
+namespace tavrin {
+
+void Controller::SetBreakpoint(Word address, bool set) {
+    if (!state_.memory.Contains(address)) return;
+    const bool was = breakpoints_[static_cast<std::size_t>(address)].exchange(set);
+    if (was != set) breakpointCount_.fetch_add(set ? 1 : -1);
+    {
+        std::lock_guard lock(sleepMutex_);
+        stopRequested_.fetch_or(kReconsiderBit);
+    }
+    sleepWake_.notify_all();
+}
+
+bool Controller::HasBreakpoint(Word address) const {
+    return state_.memory.Contains(address) &&
+           breakpoints_[static_cast<std::size_t>(address)].load();
+}
+
+void Controller::ClearBreakpoints() {
+    for (Word a = 0; a < memorySize_; ++a) SetBreakpoint(a, false);
+}
+
+void Controller::SetSpeed(Word instructionsPerSecond) {
+    speed_.store(instructionsPerSecond > 0 ? instructionsPerSecond : 0);
+    {
+        std::lock_guard lock(sleepMutex_);
+        stopRequested_.fetch_or(kReconsiderBit);
+    }
+    sleepWake_.notify_all();
+}
+
+std::size_t Controller::UndoDepth() const {
+    std::lock_guard lock(undoMutex_);
+    return undo_.Size();
+}
+
+UndoRecord Controller::BeforeStep(std::uint8_t opcode) const {
+    UndoRecord record;
+    record.registers = state_.Registers();
+    record.selectedPort = io_.SelectedPort();
+    if (opcode == OP_OUT && IoUnit::IsCell(record.selectedPort)) {
+        record.cell = std::pair{record.selectedPort, io_.Cell(record.selectedPort)};
+    }
+    return record;
+}
+
+void Controller::KeepUndo(UndoRecord record) {
+    std::lock_guard lock(undoMutex_);
+    undo_.Push(std::move(record));
+}
+
+void Controller::ForgetUndo() {
+    std::lock_guard lock(undoMutex_);
+    undo_.Clear();
+}
+
+bool Controller::StepBack() {
+    if (running_.load() != 0 || workerAlive_.load()) return false;
+    UndoRecord record;
+    {
+        std::lock_guard lock(undoMutex_);
+        if (undo_.Empty()) return false;
+        record = undo_.Pop();
+    }
+    // The reverse of the order of the writes: the interrupt check came last.
+    if (const auto& pushed = record.interruptPush)
+        state_.memory.Set(pushed->address, pushed->value);
+    if (const auto& stored = record.stored) state_.memory.Set(stored->address, stored->value);
+    if (record.cell) io_.SetCell(record.cell->first, record.cell->second);
+    io_.SelectPort(record.selectedPort);
+    state_.SetRegisters(record.registers);
+    state_.fault = Fault{};
+    lastHalt_ = HaltReason::None;
+    if (steps_ > 0) --steps_;
+    return true;
+}
+
+void Controller::Publish() {
+    std::lock_guard lock(snapshotMutex_);
+    published_.version++;
+    published_.registers = state_.Registers();
+    published_.memory.resize(static_cast<std::size_t>(memorySize_));
+    for (Word a = 0; a < memorySize_; ++a)
+        published_.memory[static_cast<std::size_t>(a)] = *state_.memory.RecordAt(a);
+    published_.selectedPort = io_.SelectedPort();
+    published_.usedCells = io_.UsedCells();
+    published_.steps = steps_;
+    published_.running = true;
+}
+
+void Controller::Snapshot(MachineSnapshot& out) {
+    if (running_.load() == 0) {
+        // No run in progress: the state is still, so copy it exactly.
+        Publish();
+        std::lock_guard lock(snapshotMutex_);
+        out = published_;
+        out.running = false;
+        return;
+    }
+    {
+        std::lock_guard lock(snapshotMutex_);
+        out = published_;
+    }
+    stopRequested_.fetch_or(kSnapshotBit);
+}
+
+}  // namespace tavrin

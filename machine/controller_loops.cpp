@@ -1,0 +1,199 @@
+// The two loops that run a program: the full-speed loop when nothing needs
+// watching, and the observed loop for breakpoints, slowed runs, RunSteps
+// budgets, the step limit, the trace and step back. The worker thread and
+// RunSlice drive them through RunLoops, which picks one and picks again when
+// the loop asks (breakpoints or the speed changed during the run).
+#include <algorithm>
+
+#include "machine/controller.h"
+
+namespace tavrin {
+
+namespace {
+// A worker run has no budget: at a billion instructions a second it would
+// last for centuries.
+constexpr std::uint64_t kUnlimited = ~std::uint64_t{0};
+}  // namespace
+
+void Controller::RunThread(bool continuing) {
+    RunLoops(kUnlimited, continuing);
+    running_.store(0);
+    workerAlive_.store(false);
+}
+
+std::optional<HaltReason> Controller::RunSlice(std::uint64_t maxSteps, bool continuing) {
+    if (maxSteps == 0 || running_.load() != 0 || workerAlive_.load()) return std::nullopt;
+    const bool resuming = slicePaused_;
+    slicePaused_ = false;
+    if (resuming && StopRequested()) {
+        lastHalt_ = HaltReason::Request;
+        return lastHalt_;
+    }
+    if (!resuming) {
+        runBudget_ = 0;
+        stopRequested_.fetch_and(kInterruptBit);  // a new run: only pending interrupt work stays
+    }
+    running_.store(1);
+    const std::optional<HaltReason> halt = RunLoops(maxSteps, resuming || continuing);
+    running_.store(0);
+    slicePaused_ = !halt;
+    return halt;
+}
+
+std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resuming) {
+    // The first instruction of a run is not stopped by its breakpoint, so
+    // that Run continues from one.
+    bool checkBreakpoint = resuming;
+    for (;;) {
+        const std::optional<HaltReason> halt =
+            NeedsObservedLoop() ? ObservedLoop(budget, checkBreakpoint) : FullSpeedLoop(budget);
+        if (halt) {
+            lastHalt_ = *halt;
+            return halt;
+        }
+        if (budget == 0) return std::nullopt;
+        checkBreakpoint = true;
+    }
+}
+
+bool Controller::NeedsObservedLoop() const {
+    return traceHook_ || stepLimit_ != 0 || runBudget_ != 0 || speed_.load() != 0 ||
+           breakpointCount_.load() != 0;
+}
+
+Controller::Request Controller::ServeRequests(bool serviceInterrupts) {
+    // The interrupt check comes first: Service runs between the instruction
+    // and the stop test.
+    if (stopRequested_.load() == kInterruptBit) {
+        if (serviceInterrupts) interrupts_.Service();
+        return Request::Continue;
+    }
+    const Word flags = stopRequested_.fetch_and(~(kSnapshotBit | kReconsiderBit));
+    if (serviceInterrupts && (flags & kInterruptBit) != 0) interrupts_.Service();
+    if ((flags & kStopBit) != 0) return Request::Stop;
+    if ((flags & kSnapshotBit) != 0) Publish();
+    return (flags & kReconsiderBit) != 0 ? Request::Reconsider : Request::Continue;
+}
+
+std::optional<HaltReason> Controller::FullSpeedLoop(std::uint64_t& budget) {
+    // Nothing run here is recorded, so older records no longer lead back.
+    ForgetUndo();
+    // Bound here rather than through isa_, so that the compiler sees that the
+    // instructions work on state_ and keeps what they do not touch in registers.
+    InstructionSet isa(state_);
+    const std::span<const Instruction> records = state_.memory.Records();
+    const std::uint64_t stepsBefore = steps_;
+    const std::uint64_t budgetBefore = budget;
+    std::uint64_t left = budget;
+    std::optional<HaltReason> halt;
+    // cp lives in a register; state_.cp holds it whenever anything else can look.
+    Word cp = state_.cp.Get();
+    for (;;) {
+        state_.cp.Set(cp);
+        const auto address = static_cast<std::size_t>(static_cast<UWord>(cp));
+        if (address >= records.size()) {
+            RecordFault(state_, FaultKind::CodeOutsideMemory, cp);
+            halt = HaltReason::Fault;
+            break;
+        }
+        const Instruction& record = records[address];
+        if (const Word outcome = Execute(isa, record.opcode, record.Operand()); outcome != kDone) {
+            // A STOP counts as a step; a faulting instruction changed nothing and does not.
+            if (outcome == kStopped) --left;
+            halt = outcome == kStopped ? HaltReason::Stop : HaltReason::Fault;
+            break;
+        }
+        --left;
+        cp = WrapAdd(state_.cp.Get(), 1);  // a jump left its target minus one there
+        // One test after each instruction, of the request flags (with the
+        // interrupt check's) and of the budget.
+        if (left == 0 || stopRequested_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+            state_.cp.Set(cp);
+            steps_ = stepsBefore + (budgetBefore - left);
+            const Request request = ServeRequests(true);
+            if (request == Request::Stop) halt = HaltReason::Request;
+            if (request != Request::Continue || left == 0) break;
+            cp = state_.cp.Get();  // the interrupt check may have entered a handler
+        }
+    }
+    budget = left;
+    steps_ = stepsBefore + (budgetBefore - left);
+    return halt;
+}
+
+std::optional<HaltReason> Controller::ObservedLoop(std::uint64_t& budget, bool checkBreakpoint) {
+    // Stepping (RunSteps) and slowed runs can be stepped back.
+    const bool recording = runBudget_ != 0 || speed_.load() != 0;
+    if (!recording) ForgetUndo();
+    std::optional<WordBefore> stored;
+    InstructionSet isa(state_, recording ? &stored : nullptr);
+    auto deadline = std::chrono::steady_clock::now();
+    for (;;) {
+        const Word cp = state_.cp.Get();
+        if (checkBreakpoint && HasBreakpoint(cp)) return HaltReason::Breakpoint;
+        checkBreakpoint = true;
+        const Instruction fetched = *state_.memory.RecordAt(cp);
+        UndoRecord undo;
+        if (recording) undo = BeforeStep(fetched.opcode);
+        stored.reset();
+
+        if (StepWith(isa) == 0) {
+            if (state_.fault) return HaltReason::Fault;
+            ++steps_;
+            Trace(cp, fetched);
+            return HaltReason::Stop;
+        }
+        ++steps_;
+        Trace(cp, fetched);
+        // The interrupt check comes here rather than with the other requests,
+        // so that step back, the step limit and budgets include its effect.
+        if ((stopRequested_.load() & kInterruptBit) != 0) {
+            if (recording && state_.memory.Contains(state_.sp.Get())) {
+                undo.interruptPush =
+                    WordBefore{state_.sp.Get(), state_.memory.Get(state_.sp.Get())};
+            }
+            interrupts_.Service();
+        }
+        if (recording) {
+            undo.stored = stored;
+            KeepUndo(std::move(undo));
+        }
+
+        if (stepLimit_ != 0 && steps_ >= stepLimit_) return HaltReason::StepLimit;
+        if (runBudget_ != 0 && --runBudget_ == 0) return HaltReason::StepLimit;
+        if (const Word speed = speed_.load(); speed > 0) WaitForTurn(speed, deadline);
+        --budget;
+        if (stopRequested_.load() != 0) {
+            switch (ServeRequests(false)) {
+                case Request::Stop:
+                    return HaltReason::Request;
+                case Request::Reconsider:
+                    return std::nullopt;
+                case Request::Continue:
+                    break;
+            }
+        }
+        if (budget == 0) return std::nullopt;
+    }
+}
+
+void Controller::Trace(Word cp, const Instruction& record) {
+    if (traceHook_) traceHook_({steps_, cp, record.opcode, record.Operand(), state_});
+}
+
+// Publishes every instruction of a slowed run for its watchers, then sleeps
+// until the instruction's turn; a stop or a change of speed or breakpoints
+// cuts the sleep short.
+void Controller::WaitForTurn(Word speed, std::chrono::steady_clock::time_point& deadline) {
+    Publish();
+    const auto period = std::chrono::microseconds(1'000'000 / speed);
+    // A run that fell behind (a long delay port wait, a busy host) does not
+    // rush to catch up: it is at most one period behind its schedule.
+    deadline = std::max(deadline + period, std::chrono::steady_clock::now() - period);
+    std::unique_lock lock(sleepMutex_);
+    sleepWake_.wait_until(lock, deadline, [this] {
+        return (stopRequested_.load() & (kStopBit | kReconsiderBit)) != 0;
+    });
+}
+
+}  // namespace tavrin

@@ -1,0 +1,59 @@
+// What the debugger view needs from the core: copies of the machine taken
+// without racing the worker, and the undo log behind "step back".
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "machine/machine_state.h"
+
+namespace tavrin {
+
+// A consistent copy of the machine between two instructions.
+struct MachineSnapshot {
+    std::uint64_t version = 0;  // grows with every copy taken
+    RegisterValues registers;
+    std::vector<Instruction> memory;
+    Word selectedPort = 0;
+    std::vector<std::pair<Word, Word>>
+        usedCells;  // (port, value) of every cell the program touched
+    std::uint64_t steps = 0;
+    bool running = false;
+};
+
+// One undoable instruction: what it changed, as it was before. An instruction
+// writes at most one memory word, and the interrupt check after it at most one
+// more (the saved cp when it enters a handler).
+struct UndoRecord {
+    RegisterValues registers;
+    Word selectedPort = 0;
+    std::optional<WordBefore> stored;           // the word the instruction wrote
+    std::optional<WordBefore> interruptPush;    // the word the interrupt check wrote
+    std::optional<std::pair<Word, Word>> cell;  // (port, value) of the internal cell an OUT wrote
+};
+
+class UndoLog {
+  public:
+    static constexpr std::size_t kCapacity = 10000;
+
+    void Push(UndoRecord record) {
+        if (records_.size() == kCapacity) records_.pop_front();
+        records_.push_back(std::move(record));
+    }
+    bool Empty() const { return records_.empty(); }
+    std::size_t Size() const { return records_.size(); }
+    UndoRecord Pop() {
+        UndoRecord last = std::move(records_.back());
+        records_.pop_back();
+        return last;
+    }
+    void Clear() { records_.clear(); }
+
+  private:
+    std::deque<UndoRecord> records_;
+};
+
+}  // namespace tavrin

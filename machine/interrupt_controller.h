@@ -1,0 +1,91 @@
+// 512 interrupt lines, serviced between two instructions by the worker thread.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <semaphore>
+#include <vector>
+
+#include "machine/machine_state.h"
+
+namespace tavrin {
+
+using InterruptSemaphore = std::counting_semaphore<>;
+
+// The operations of an interrupt controller, in slot order. Free is the
+// destructor. Each returns 0, or nonzero where a request was refused.
+class IInterruptController {
+public:
+    virtual ~IInterruptController() = default;
+    virtual Word SetVector(Word line, Word vector) = 0;
+    virtual Word Raise(Word line, InterruptSemaphore* semaphore) = 0;
+    virtual Word Service() = 0;
+    virtual Word Reset() = 0;
+};
+
+class InterruptController final : public IInterruptController {
+public:
+    static constexpr int kLines = 512;
+
+    explicit InterruptController(MachineState& state);
+    ~InterruptController() override;
+
+    Word SetVector(Word line, Word vector) override;
+    Word Raise(Word line, InterruptSemaphore* semaphore) override;
+    // Called after every instruction by the worker. While no enabled line is
+    // pending and no handler is open this is one atomic load; inside a handler
+    // that has not returned yet it is a few compares more, still without the mutex.
+    [[gnu::always_inline]] Word Service() override {
+        if (attention_.load(std::memory_order_relaxed) == 0) return 0;
+        return ServiceSlow();
+    }
+    Word Reset() override;
+
+    // Mirrors "Service has work" into a bit of the owner's request word, so
+    // that the worker loop tests one word after every instruction.
+    void SignalThrough(std::atomic<Word>* flags, Word bit);
+
+    // For viewers and tests.
+    Word Depth() const;
+    bool IsPending(Word line) const;
+    Word Vector(Word line) const;
+
+private:
+    struct Line {
+        Word vector = 0;
+        bool pending = false;
+        // Every source that raised the line since it was last entered.
+        std::vector<InterruptSemaphore*> semaphores;
+    };
+
+    Word ServiceSlow();
+    void ServiceLocked();
+    void UpdateAttention();
+    static bool IsLine(Word line) { return line >= 0 && line < kLines; }
+    static void ReleaseAll(std::vector<InterruptSemaphore*>& semaphores);
+
+    MachineState& state_;
+    mutable std::recursive_mutex mutex_;
+    // Lines that are pending and enabled, i.e. would be entered now.
+    std::atomic<int> enterable_{0};
+    // enterable_ + depth_: zero when Service has nothing to do.
+    std::atomic<int> attention_{0};
+    std::atomic<Word>* signalFlags_ = nullptr;
+    Word signalBit_ = 0;
+    int enabledCount_ = 0;
+    // A vector was set since the last Reset; lines can be pending or have
+    // waiting sources only then.
+    bool linesTouched_ = false;
+    // Open handler levels; written only by Service on the worker and by Reset
+    // while no run is in progress, so the worker may read it without the mutex.
+    int depth_ = 0;
+    std::array<Line, kLines> lines_{};
+    // il as it was right after each level's entry: a different il means the
+    // handler of that level has returned.
+    std::array<Word, kLines> levelIl_{};
+    std::array<std::vector<InterruptSemaphore*>, kLines> waiting_{};
+};
+
+}  // namespace tavrin

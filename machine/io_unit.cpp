@@ -1,0 +1,142 @@
+#include "machine/io_unit.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+#include "machine/controller.h"
+#include "word/word_text.h"
+
+namespace tavrin {
+
+namespace {
+
+Word TickCount() {
+    // steady_clock counts from the host's start on the platforms we build for.
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<Word>(static_cast<UWord>(static_cast<std::uint64_t>(ms.count())));
+}
+
+// The local wall-clock reading counted as if it were UTC.
+Word LocalSecondsSince1970() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::time_t asUtc = timegm(&local);
+    return static_cast<Word>(static_cast<UWord>(static_cast<std::uint64_t>(asUtc)));
+}
+
+std::mt19937 SeededGenerator() {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device(),
+                       static_cast<unsigned>(
+                           std::chrono::high_resolution_clock::now().time_since_epoch().count())};
+    return std::mt19937(seed);
+}
+
+}  // namespace
+
+IoUnit::IoUnit(MachineState& state, Controller& controller)
+    : state_(state),
+      controller_(controller),
+      cells_(std::make_unique<std::array<Word, ports::kLastCell + 1>>()),
+      random_(SeededGenerator()) {}
+
+Word IoUnit::In() {
+    state_.akku.Set(ReadPort(port_));
+    return kDone;
+}
+
+Word IoUnit::Out() {
+    WritePort(port_, state_.akku.Get());
+    return kDone;
+}
+
+Word IoUnit::SetCallbacks(OutCallback output, InCallback input) {
+    outCallback_ = std::move(output);
+    inCallback_ = std::move(input);
+    return kDone;
+}
+
+Word IoUnit::Cell(Word port) const {
+    return IsCell(port) ? (*cells_)[static_cast<std::size_t>(port)] : 0;
+}
+
+void IoUnit::SetCell(Word port, Word value) {
+    if (IsCell(port)) (*cells_)[static_cast<std::size_t>(port)] = value;
+}
+
+std::vector<std::pair<Word, Word>> IoUnit::UsedCells() const {
+    std::vector<std::pair<Word, Word>> used;
+    used.reserve(usedPorts_.size());
+    for (const Word port : usedPorts_) used.emplace_back(port, Cell(port));
+    std::sort(used.begin(), used.end());
+    return used;
+}
+
+void IoUnit::MarkUsed(Word port) {
+    if (used_[static_cast<std::size_t>(port)]) return;
+    used_[static_cast<std::size_t>(port)] = true;
+    usedPorts_.push_back(port);
+}
+
+void IoUnit::ClearCells() {
+    for (const Word port : usedPorts_) {
+        used_[static_cast<std::size_t>(port)] = false;
+        SetCell(port, 0);
+    }
+    usedPorts_.clear();
+}
+
+Word IoUnit::ReadPort(Word port) {
+    if (port == ports::kUser) {
+        if (console_ == nullptr) return 0;
+        const auto answer = console_->AskNumber(kInputTitle, kInputMessage, kInputDefault);
+        return answer ? NumberValue(*answer) : 0;
+    }
+    if (IsCell(port)) {
+        MarkUsed(port);
+        return Cell(port);
+    }
+    switch (port) {
+        case ports::kConstantOne:
+            return 1;
+        case ports::kTicks:
+            return clock_ != nullptr ? clock_->Ticks() : TickCount();
+        case ports::kDateTime:
+            return clock_ != nullptr ? clock_->SecondsSince1970() : LocalSecondsSince1970();
+        case ports::kRandom:
+            return static_cast<Word>(random_() >> 1);  // 0 to 2147483647
+        default:
+            break;
+    }
+    if (port > ports::kUser && port <= ports::kLastSystem) return 0;
+    return inCallback_ ? inCallback_(controller_, port, 0) : 0;
+}
+
+void IoUnit::WritePort(Word port, Word value) {
+    if (port == ports::kUser) {
+        if (console_ != nullptr) console_->ShowMessage(kOutputPrefix + DecimalText(value));
+        return;
+    }
+    if (IsCell(port)) {
+        MarkUsed(port);
+        SetCell(port, value);
+        return;
+    }
+    if (port == ports::kDelay) {
+        // A negative count waits 0 ms; a stop request ends the wait at once.
+        if (value <= 0) return;
+        if (clock_ != nullptr) {
+            clock_->Delay(value);
+        } else if (delayEnabled_) {
+            controller_.SleepUnlessStopped(std::chrono::milliseconds(value));
+        }
+        return;
+    }
+    if (port > ports::kUser && port <= ports::kLastSystem) return;
+    if (outCallback_) outCallback_(controller_, port, value);
+}
+
+}  // namespace tavrin

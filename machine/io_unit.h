@@ -1,0 +1,128 @@
+// The I/O unit: IN, OUT, IOPTU and IOPTD, and the map from a port number to the
+// user (port 0), the internal cells, the system ports and the external callbacks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "machine/machine_state.h"
+#include "machine/user_console.h"
+
+namespace tavrin {
+
+class Controller;
+
+using OutCallback = std::function<Word(Controller& controller, Word port, Word value)>;
+using InCallback = std::function<Word(Controller& controller, Word port, Word zero)>;
+
+namespace ports {
+inline constexpr Word kUser = 0;
+inline constexpr Word kFirstCell = 1;
+inline constexpr Word kLastCell = 32768;
+inline constexpr Word kConstantOne = 32769;
+inline constexpr Word kTicks = 32770;
+inline constexpr Word kDateTime = 32771;
+inline constexpr Word kDelay = 32772;
+inline constexpr Word kRandom = 32773;
+inline constexpr Word kLastSystem = 65536;
+}  // namespace ports
+
+inline constexpr const char* kInputTitle = "Input";
+inline constexpr const char* kInputMessage = "Input to Akku from Port 0 ";
+inline constexpr const char* kInputDefault = "0";
+inline constexpr const char* kOutputPrefix = "AKKU to Port 0: ";
+
+// The clock and calendar behind the tick, date and delay ports. Runs use the
+// host's unless one of these is installed; checks install a virtual one so
+// that every run gives the same results on every machine.
+class SystemClock {
+public:
+    virtual ~SystemClock() = default;
+    // Milliseconds, 32 bits, wrapping.
+    virtual Word Ticks() = 0;
+    // Seconds since 1970-01-01 00:00:00, the low 32 bits.
+    virtual Word SecondsSince1970() = 0;
+    // A write of a positive count to the delay port.
+    virtual void Delay(Word milliseconds) = 0;
+};
+
+// The operations of an I/O unit, in slot order. Free is the destructor.
+// Each returns kDone, or kFaulted after recording a fault.
+class IIoUnit {
+public:
+    virtual ~IIoUnit() = default;
+    virtual Word In() = 0;
+    virtual Word Out() = 0;
+    virtual Word SelectPort(Word port) = 0;
+    virtual Word SelectPortFrom(Word address) = 0;
+    virtual Word SetCallbacks(OutCallback output, InCallback input) = 0;
+};
+
+class IoUnit final : public IIoUnit {
+public:
+    IoUnit(MachineState& state, Controller& controller);
+
+    Word In() override;
+    Word Out() override;
+    Word SelectPort(Word port) override {
+        port_ = port;
+        return kDone;
+    }
+    Word SelectPortFrom(Word address) override {
+        if (!state_.memory.Contains(address)) {
+            return RecordFault(state_, FaultKind::DataOutsideMemory, address);
+        }
+        port_ = state_.memory.Get(address);
+        return kDone;
+    }
+    Word SetCallbacks(OutCallback output, InCallback input) override;
+
+    // Beyond the table: the port 0 partner, and read access for viewers.
+    void SetConsole(UserConsole* console) { console_ = console; }
+    Word SelectedPort() const { return port_; }
+    // The internal cell of a port from 1 to 32768; 0 for any other number.
+    Word Cell(Word port) const;
+    void SetCell(Word port, Word value);
+    static bool IsCell(Word port) { return port >= ports::kFirstCell && port <= ports::kLastCell; }
+    // (port, value) of every cell that IN or OUT has used, in port order.
+    std::vector<std::pair<Word, Word>> UsedCells() const;
+    // Makes writes to the delay port return at once (the runner's --no-delay).
+    void SetDelayEnabled(bool enabled) { delayEnabled_ = enabled; }
+    // Puts the tick, date and delay ports on this clock; nullptr for the host's.
+    // The clock must outlive the runs that use it.
+    void SetClock(SystemClock* clock) { clock_ = clock; }
+    // Restarts the random port's sequence from a fixed seed.
+    void SeedRandom(std::uint32_t seed) { random_.seed(seed); }
+
+    // Every cell that IN or OUT used back to 0 and unused, for tools that
+    // replay runs from a known start (the fuzzer). No front end calls it:
+    // cells keep their values while the application runs.
+    void ClearCells();
+
+private:
+    Word ReadPort(Word port);
+    void WritePort(Word port, Word value);
+    void MarkUsed(Word port);
+
+    MachineState& state_;
+    Controller& controller_;
+    OutCallback outCallback_;
+    InCallback inCallback_;
+    UserConsole* console_ = nullptr;
+    SystemClock* clock_ = nullptr;
+    Word port_ = 0;
+    bool delayEnabled_ = true;
+    std::unique_ptr<std::array<Word, ports::kLastCell + 1>> cells_;
+    std::vector<bool> used_ = std::vector<bool>(ports::kLastCell + 1, false);
+    // The ports of used_, in the order of first use: a copy for the debugger
+    // costs the cells a program used, not all 32768.
+    std::vector<Word> usedPorts_;
+    std::mt19937 random_;
+};
+
+}  // namespace tavrin
