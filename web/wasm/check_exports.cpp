@@ -16,6 +16,7 @@
 #include "exercise/checker.h"
 #include "exercise/exercise_file.h"
 #include "session/source_file.h"
+#include "web/wasm/check_interface.h"
 #include "word/word_text.h"
 
 namespace {
