@@ -167,10 +167,10 @@ void EditorWindow::FollowFileField() {
         return;
     }
     if (!ConfirmDiscard()) {
-        statusBar()->showMessage(
-            QString::fromUtf8(texts::kKeptUnsavedChanges)
-                .arg(FilePart(fileName_),
-                     field.isEmpty() ? QStringLiteral("no file") : FilePart(field)));
+        statusBar()->showMessage(QString::fromUtf8(texts::kKeptUnsavedChanges)
+                                     .arg(FilePart(fileName_), field.isEmpty()
+                                                                   ? QStringLiteral("no file")
+                                                                   : FilePart(field)));
         return;
     }
     Load(field);
@@ -416,8 +416,7 @@ bool EditorWindow::ConfirmDiscard() {
     if (!IsModified()) return true;
     raise();
     switch (dialogs_.AskSave(this, QString::fromLatin1(kTitle),
-                             QString::fromUtf8(texts::kUnsavedChanges)
-                                 .arg(FilePart(fileName_)))) {
+                             QString::fromUtf8(texts::kUnsavedChanges).arg(FilePart(fileName_)))) {
         case SaveChoice::Save:
             return Save();
         case SaveChoice::Discard:

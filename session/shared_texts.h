@@ -63,10 +63,10 @@ inline std::string FillIn(std::string_view text, std::initializer_list<std::stri
     std::string filled;
     filled.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::size_t n = i + 1 < text.size() && text[i] == '%' && text[i + 1] >= '1' &&
-                                      text[i + 1] <= '9'
-                                  ? static_cast<std::size_t>(text[i + 1] - '0')
-                                  : 0;
+        const std::size_t n =
+            i + 1 < text.size() && text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9'
+                ? static_cast<std::size_t>(text[i + 1] - '0')
+                : 0;
         if (n >= 1 && n <= values.size()) {
             filled += *(values.begin() + (n - 1));
             ++i;
