@@ -14,6 +14,7 @@ import {
 import { defaultKeymap, history, historyKeymap, insertNewline, insertTab } from "@codemirror/commands";
 import { askSave, message } from "./dialogs";
 import { errorMark, lineEnds, markedLine, setMarkedLine, wordHighlighting } from "./editor_extensions";
+import { CANT_OPEN_FILE, CANT_SAVE_FILE, KEPT_UNSAVED_CHANGES, SAVED, UNSAVED_CHANGES } from "./generated/shared_texts";
 import { grammar } from "./grammar";
 import {
   filePart,
@@ -27,6 +28,7 @@ import {
   type Source,
 } from "./main_window";
 import { defaultLineEnd, joinSource, splitSource, type Unencodable } from "./source_text";
+import { fillIn } from "./texts";
 
 const TITLE = "Tavrin Editor";
 const NO_FILE = 'No source file. Choose one with "Load" in the main window.';
@@ -217,9 +219,9 @@ function editorSource(): Source {
 // Loads the main window's new source, once unsaved text is saved or given up.
 async function follow(source: Source): Promise<void> {
   if (isModified()) {
-    const choice = await askSave(TITLE, `${filePart(fileName)} has unsaved changes.\nDo you want to save them?`);
+    const choice = await askSave(TITLE, fillIn(UNSAVED_CHANGES, filePart(fileName)));
     if (choice === "cancel" || (choice === "save" && !(await save()))) {
-      showStatus(`Kept the unsaved changes to ${filePart(fileName)}; the main window names ${filePart(source.name)}.`);
+      showStatus(fillIn(KEPT_UNSAVED_CHANGES, filePart(fileName), filePart(source.name)));
       return;
     }
   }
@@ -234,7 +236,7 @@ async function follow(source: Source): Promise<void> {
   if (bytes === null || bytes.length > g.maxSourceBytes) {
     show("", [""], [], "\n", true);
     shownSource = null;
-    showStatus(`Can't open file!\n${source.name}`);
+    showStatus(`${CANT_OPEN_FILE}\n${source.name}`);
     return;
   }
   const text = splitSource(g, bytes);
@@ -274,13 +276,13 @@ async function save(): Promise<boolean> {
   } catch (problem) {
     if (problem instanceof DOMException && problem.name === "AbortError") return false;
     fileHandle = null;
-    await error(`Can't save file!\n${fileName}\n${problem instanceof Error ? problem.message : String(problem)}`);
+    await error(`${CANT_SAVE_FILE}\n${fileName}\n${problem instanceof Error ? problem.message : String(problem)}`);
     return false;
   }
   savedDoc = doc;
   showTitle();
   keepNow();
-  showStatus(`Saved ${filePart(fileName)}`, STATUS_MS.saved);
+  showStatus(fillIn(SAVED, filePart(fileName)), STATUS_MS.saved);
   return true;
 }
 

@@ -5,6 +5,7 @@
 // frame and only while the inspector is shown; the worker answers between two
 // slices of a run with what changed.
 import { element, setText } from "./elements";
+import { HALT_TEXTS, INSPECTOR_SPEEDS, STEP_BACK_NOTE } from "./generated/shared_texts";
 import { isIdle, isRunning, onStateChange, runStarted } from "./main_window";
 import {
   breakpointList,
@@ -18,35 +19,14 @@ import {
   showMemory,
 } from "./memory_listing";
 import { HaltReason, type Inspection } from "./protocol";
+import { fillIn } from "./texts";
 import { onWorkerMessage, send } from "./worker_link";
-
-// The speeds offered, in instructions per second; 0 is full speed.
-const SPEEDS = [0, 1, 10, 100, 1000];
-const NOTE =
-  "Step back undoes up to 10 000 instructions run by stepping or at a slowed speed: registers, " +
-  "memory, the selected port and the internal cells. Outputs already shown (port panels, " +
-  "message boxes) stay shown.";
 
 // "$0000002A": a word as eight hexadecimal digits, two's complement.
 const hexWord = (value: number) => "$" + (value >>> 0).toString(16).toUpperCase().padStart(8, "0");
 
-function haltText(halt: HaltReason, faultReport: string, cp: number): string {
-  switch (halt) {
-    case HaltReason.None:
-      return `Ready; next is record ${cp}`;
-    case HaltReason.Stop:
-      return `Stopped at the STOP in record ${cp}`;
-    case HaltReason.Fault:
-      return `Machine fault: ${faultReport}`;
-    case HaltReason.Request:
-      return `Stopped by request before record ${cp}`;
-    case HaltReason.StepLimit:
-      return `Stepped; next is record ${cp}`;
-    case HaltReason.Breakpoint:
-      return `Breakpoint before record ${cp}`;
-  }
-  return "";
-}
+const haltText = (halt: HaltReason, faultReport: string, cp: number) =>
+  fillIn(HALT_TEXTS[halt] ?? "", cp, faultReport);
 
 function button(text: string, key: string, command: () => void): HTMLButtonElement {
   const made = element("button", "inspector-command", text);
@@ -129,7 +109,7 @@ const speedLabel = element("label", "inspector-speed-label", "Speed:");
 speedLabel.htmlFor = "inspector-speed";
 const speedSelect = element("select", "inspector-speed");
 speedSelect.id = "inspector-speed";
-for (const speed of SPEEDS) {
+for (const speed of INSPECTOR_SPEEDS) {
   speedSelect.add(new Option(speed === 0 ? "Full speed" : `${speed} instructions/s`, String(speed)));
 }
 const controls = element("div", "inspector-controls");
@@ -138,7 +118,7 @@ controls.append(commands.step, commands.stepBack, commands.run, commands.stop, s
 // Not a live region: during a run it changes every frame.
 const status = element("div", "inspector-status");
 status.id = "inspector-status";
-const note = element("p", "inspector-note", NOTE);
+const note = element("p", "inspector-note", STEP_BACK_NOTE);
 
 // Registers, stack and cells on the left; the memory listing takes the rest.
 const registers = section("Registers", "inspector-registers");
