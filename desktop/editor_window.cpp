@@ -25,6 +25,7 @@
 #include "desktop/source_lines.h"
 #include "desktop/syntax_highlighter.h"
 #include "exercise/exercise_file.h"
+#include "session/shared_texts.h"
 
 namespace tavrin {
 
@@ -166,10 +167,10 @@ void EditorWindow::FollowFileField() {
         return;
     }
     if (!ConfirmDiscard()) {
-        statusBar()->showMessage(
-            QStringLiteral("Kept the unsaved changes to %1; the main window names %2.")
-                .arg(FilePart(fileName_),
-                     field.isEmpty() ? QStringLiteral("no file") : FilePart(field)));
+        statusBar()->showMessage(QString::fromUtf8(texts::kKeptUnsavedChanges)
+                                     .arg(FilePart(fileName_), field.isEmpty()
+                                                                   ? QStringLiteral("no file")
+                                                                   : FilePart(field)));
         return;
     }
     Load(field);
@@ -221,7 +222,7 @@ void EditorWindow::Load(const QString& fileName) {
             if (bytes) {
                 source = SplitSource(QByteArray::fromStdString(*bytes));
             } else {
-                Error(QStringLiteral("Can't open file!\n%1").arg(fileName));
+                Error(QString::fromUtf8(texts::kCantOpenFile) + QStringLiteral("\n") + fileName);
                 shown.clear();
             }
         } else {
@@ -384,12 +385,13 @@ bool EditorWindow::Save() {
     // leaves the old file whole.
     QSaveFile file(fileName_);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
-        Error(QStringLiteral("Can't save file!\n%1\n%2").arg(fileName_, file.errorString()));
+        Error(QString::fromUtf8(texts::kCantSaveFile) +
+              QStringLiteral("\n%1\n%2").arg(fileName_, file.errorString()));
         return false;
     }
     editor_->document()->setModified(false);
     Watch();
-    statusBar()->showMessage(QStringLiteral("Saved %1").arg(FilePart(fileName_)), 3000);
+    statusBar()->showMessage(QString::fromUtf8(texts::kSaved).arg(FilePart(fileName_)), 3000);
     return true;
 }
 
@@ -414,8 +416,7 @@ bool EditorWindow::ConfirmDiscard() {
     if (!IsModified()) return true;
     raise();
     switch (dialogs_.AskSave(this, QString::fromLatin1(kTitle),
-                             QStringLiteral("%1 has unsaved changes.\nDo you want to save them?")
-                                 .arg(FilePart(fileName_)))) {
+                             QString::fromUtf8(texts::kUnsavedChanges).arg(FilePart(fileName_)))) {
         case SaveChoice::Save:
             return Save();
         case SaveChoice::Discard:

@@ -12,6 +12,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "session/shared_texts.h"
+
 namespace tavrin {
 
 namespace {
@@ -51,21 +53,8 @@ QPushButton* NewButton(const QString& text, const QKeySequence& key, QWidget* pa
 }
 
 QString HaltText(HaltReason reason, const Fault& fault, Word cp) {
-    switch (reason) {
-        case HaltReason::None:
-            return QStringLiteral("Ready; next is record %1").arg(cp);
-        case HaltReason::Stop:
-            return QStringLiteral("Stopped at the STOP in record %1").arg(cp);
-        case HaltReason::Fault:
-            return QStringLiteral("Machine fault: ") + QString::fromStdString(FaultReport(fault));
-        case HaltReason::Request:
-            return QStringLiteral("Stopped by request before record %1").arg(cp);
-        case HaltReason::StepLimit:
-            return QStringLiteral("Stepped; next is record %1").arg(cp);
-        case HaltReason::Breakpoint:
-            return QStringLiteral("Breakpoint before record %1").arg(cp);
-    }
-    return {};
+    const std::string faultReport = reason == HaltReason::Fault ? FaultReport(fault) : "";
+    return QString::fromStdString(texts::HaltText(reason, faultReport, cp));
 }
 
 }  // namespace
@@ -122,11 +111,7 @@ InspectorWindow::InspectorWindow(SessionModel& session, QWidget* parent)
 
     status_ = new QLabel(this);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* note = new QLabel(
-        QStringLiteral("Step back undoes up to 10 000 instructions run by stepping or at a slowed "
-                       "speed: registers, memory, the selected port and the internal cells. "
-                       "Outputs already shown (port panels, message boxes) stay shown."),
-        this);
+    auto* note = new QLabel(QString::fromStdString(texts::StepBackNote()), this);
     note->setWordWrap(true);
     QPalette muted = note->palette();
     muted.setColor(QPalette::WindowText, QColor(90, 90, 90));

@@ -12,6 +12,7 @@
 #include "desktop/inspector_models.h"
 #include "desktop/session_model.h"
 #include "machine/controller.h"
+#include "session/shared_texts.h"
 #include "word/register_table.h"
 
 class QComboBox;
@@ -27,7 +28,7 @@ class InspectorWindow final : public QWidget {
     // About one frame of a 60 Hz screen.
     static constexpr int kRefreshMilliseconds = 16;
     // The speeds offered, in instructions per second; 0 is full speed.
-    static constexpr std::array<Word, 5> kSpeeds = {0, 1, 10, 100, 1000};
+    static constexpr std::array<Word, 5> kSpeeds = texts::kInspectorSpeeds;
 
     InspectorWindow(SessionModel& session, QWidget* parent = nullptr);
     ~InspectorWindow() override;

@@ -12,6 +12,7 @@
 
 #include "assembler/parser.h"
 #include "desktop/source_file.h"
+#include "session/shared_texts.h"
 
 namespace tavrin {
 
@@ -234,11 +235,11 @@ void MainWindow::ReportProgramm(const ProgramResult& result) {
     switch (result.outcome) {
         case Outcome::NoFile:
             Message(MessageIcon::Error, QStringLiteral("Error"),
-                    QStringLiteral("Please load a source file first"));
+                    QString::fromUtf8(texts::kLoadSourceFirst));
             break;
         case Outcome::CannotRead:
             Message(MessageIcon::Error, QStringLiteral("Error"),
-                    QStringLiteral("Can't open file!"));
+                    QString::fromUtf8(texts::kCantOpenFile));
             break;
         case Outcome::Programmed:
             programmed_->setText(Programmed(FilePart(session_.SourceFile())));

@@ -31,9 +31,10 @@ TAVRIN_SOAK_PACKAGES=(xvfb xdotool python3 libx11-6 libxtst6)
 TAVRIN_PICTURE_PACKAGES=(xvfb xauth xdotool imagemagick)
 
 # The browser edition: Emscripten (whose Node tools need acorn on NODE_PATH),
-# Node.js for esbuild and the tests, Chromium for the browser tests, Python's
-# static file server.
-TAVRIN_WEB_PACKAGES=(cmake make nodejs emscripten node-acorn chromium python3)
+# the host's compiler for the program that writes the modules' interface for
+# the page, Node.js for esbuild and the tests, Chromium for the browser tests,
+# Python's static file server.
+TAVRIN_WEB_PACKAGES=(cmake make g++ nodejs emscripten node-acorn chromium python3)
 
 # Builds the browser edition into build/web/: the page, its worker, the
 # WebAssembly and the Node runner (tavrin-run.mjs). Static files only.
@@ -53,6 +54,8 @@ tavrin_build_web() {
     local out="$root/build/web" esbuild="$root/web/node_modules/.bin/esbuild"
     rm -rf "$out"
     mkdir -p "$out"
+    # The module build wrote the page's interface (web/src/generated/) from the
+    # C++; the type check fails where the page no longer matches it.
     (cd "$root/web" && node_modules/.bin/tsc --noEmit -p .)
     "$esbuild" "$root/web/src/main.ts" --bundle --format=esm --target=es2022 --minify \
         --log-level=warning --external:./tavrin_web.js --outfile="$out/main.js"

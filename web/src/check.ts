@@ -3,6 +3,7 @@
 // desktop's check panel shows them. The tests run in a worker of their own,
 // never on the main window's machine.
 import type { Answer, CheckOutcome, ExerciseInfo, FromChecker, ToChecker } from "./check_protocol";
+import { CANT_OPEN_FILE, LOAD_SOURCE_FIRST } from "./generated/shared_texts";
 import { currentSource, filePart, listFiles, onSourceChange } from "./main_window";
 import type { SharedExercise } from "./share_link";
 
@@ -15,8 +16,8 @@ export type CheckSourceProvider = () => Promise<CheckSource | null>;
 // The desktop's text says where it looks beside the source; a page has no
 // folder to look in, so it names its own two ways.
 const NO_EXERCISE = 'No exercise. Choose one under "Exercises:" or with "Open exercise...".';
-const NO_SOURCE = "Please load a source file first";
-const UNREADABLE = "Can't open file!";
+const NO_SOURCE = LOAD_SOURCE_FIRST;
+const UNREADABLE = CANT_OPEN_FILE;
 const REFUSED = "The exercise file was refused:\n";
 const LINE_EVENT = "check-line";
 

@@ -17,6 +17,7 @@ import { defaultKeymap, history, historyKeymap, insertNewline, insertTab } from 
 import { sharedExercise } from "./check";
 import { askSave, message } from "./dialogs";
 import { errorMark, lineEnds, markedLine, setMarkedLine, wordHighlighting } from "./editor_extensions";
+import { CANT_OPEN_FILE, CANT_SAVE_FILE, KEPT_UNSAVED_CHANGES, SAVED, UNSAVED_CHANGES } from "./generated/shared_texts";
 import { grammar } from "./grammar";
 import {
   filePart,
@@ -31,6 +32,7 @@ import {
 } from "./main_window";
 import { makeShareLink, pageBase, type SharedFile } from "./share_link";
 import { defaultLineEnd, joinSource, splitSource, type Unencodable } from "./source_text";
+import { fillIn } from "./texts";
 
 const TITLE = "Tavrin Editor";
 // Shown in an empty text only: typing is always taken.
@@ -247,9 +249,9 @@ function editorSource(): Source {
 // Loads the main window's new source, once unsaved text is saved or given up.
 async function follow(source: Source): Promise<void> {
   if (isModified()) {
-    const choice = await askSave(TITLE, `${filePart(fileName)} has unsaved changes.\nDo you want to save them?`);
+    const choice = await askSave(TITLE, fillIn(UNSAVED_CHANGES, filePart(fileName)));
     if (choice === "cancel" || (choice === "save" && !(await save()))) {
-      showStatus(`Kept the unsaved changes to ${filePart(fileName)}; the main window names ${filePart(source.name)}.`);
+      showStatus(fillIn(KEPT_UNSAVED_CHANGES, filePart(fileName), filePart(source.name)));
       return;
     }
   }
@@ -268,7 +270,7 @@ async function follow(source: Source): Promise<void> {
     fileHandle = null;
     show(UNTITLED, [""], [], "\n", true);
     shownSource = null;
-    showStatus(`Can't open file!\n${source.name}`);
+    showStatus(`${CANT_OPEN_FILE}\n${source.name}`);
     return;
   }
   const text = splitSource(g, bytes);
@@ -313,13 +315,13 @@ async function save(): Promise<boolean> {
   } catch (problem) {
     if (problem instanceof DOMException && problem.name === "AbortError") return false;
     fileHandle = null;
-    await error(`Can't save file!\n${fileName}\n${problem instanceof Error ? problem.message : String(problem)}`);
+    await error(`${CANT_SAVE_FILE}\n${fileName}\n${problem instanceof Error ? problem.message : String(problem)}`);
     return false;
   }
   savedDoc = doc;
   showTitle();
   keepNow();
-  showStatus(`Saved ${filePart(fileName)}`, STATUS_MS.saved);
+  showStatus(fillIn(SAVED, filePart(fileName)), STATUS_MS.saved);
   return true;
 }
 
@@ -365,7 +367,7 @@ onProgrammed((reply, source) => {
 // Asks to save unsaved text before it is replaced; false when the user keeps it.
 async function unsavedGiven(): Promise<boolean> {
   if (!isModified()) return true;
-  const choice = await askSave(TITLE, `${filePart(fileName)} has unsaved changes.\nDo you want to save them?`);
+  const choice = await askSave(TITLE, fillIn(UNSAVED_CHANGES, filePart(fileName)));
   return choice === "discard" || (choice === "save" && (await save()));
 }
 

@@ -2,6 +2,7 @@
 // sources (the file picker, a dropped file, the built-in examples), the four
 // port panels and the button states that follow the worker's running state.
 import { ask, message } from "./dialogs";
+import { CANT_OPEN_FILE, LOAD_SOURCE_FIRST } from "./generated/shared_texts";
 import { PortPanel } from "./panel";
 import { Halt, type FromWorker, type PanelView } from "./protocol";
 import { onWorkerMessage, send, worker } from "./worker_link";
@@ -205,7 +206,7 @@ worker.onerror = (event) => failed(event.message);
 export async function programm(): Promise<ProgrammedReply | null> {
   const name = fileField.value;
   if (name === "" || source === null) {
-    await message("Error", "Please load a source file first", "error");
+    await message("Error", LOAD_SOURCE_FIRST, "error");
     return null;
   }
   const programmedSource = source;
@@ -220,7 +221,7 @@ export async function programm(): Promise<ProgrammedReply | null> {
     }
   }
   if (bytes === null || bytes.byteLength > maxSourceBytes) {
-    await message("Error", "Can't open file!", "error");
+    await message("Error", CANT_OPEN_FILE, "error");
     return null;
   }
   programming = true;
@@ -234,7 +235,7 @@ export async function programm(): Promise<ProgrammedReply | null> {
   programming = false;
   applyButtonStates();
   if (reply.tooLarge) {
-    await message("Error", "Can't open file!", "error");
+    await message("Error", CANT_OPEN_FILE, "error");
   } else if (reply.ok) {
     programmed.textContent = PROGRAMMED + filePart(name);
     await message("Ok", "Source loaded and \u00b5C programmed ;)", "information");

@@ -1,15 +1,8 @@
 // One port panel on the page: the blue container with its view list, title,
 // "X" button, 32 toggles, the "Direct" field and the display canvas. It shows
 // the latest view the worker posted and hands the user's input to the worker.
+import { PortMode as Mode } from "./generated/module_interface";
 import type { Box, PanelLayout, PanelView, Rgb } from "./protocol";
-
-const enum Mode {
-  Taster = 0,
-  Leds = 1,
-  SevenSegment = 2,
-  SevenSegmentBcd = 3,
-  Direct = 4,
-}
 
 export interface PanelInput {
   selectMode(mode: number): void;

@@ -33,30 +33,12 @@ export interface PanelLayout {
   ledRadius: number;
 }
 
-// How a piece of a run ended, as the module's tavrin_run_slice and
-// tavrin_run_steps return it: the ends of a run, and the requests (4 to 6)
-// the worker serves before it goes on, which never reach the page.
-export const enum Halt {
-  Running = 0,
-  Stop = 1,
-  Fault = 2,
-  Request = 3,
-  Ask = 4, // port 0's input dialog
-  Tell = 5, // port 0's message box
-  Delay = 6, // the delay port's wait
-  Breakpoint = 7,
-  Stepped = 8, // a step (or the steps asked for) ran
-}
-
-// Why the last run ended, as the controller records it (HaltReason's order).
-export const enum HaltReason {
-  None = 0,
-  Stop = 1,
-  Fault = 2,
-  Request = 3,
-  StepLimit = 4,
-  Breakpoint = 5,
-}
+// How a piece of a run ended (Halt: the ends of a run, and the requests Ask
+// to Delay that the worker serves before it goes on, which never reach the
+// page), and why the last run ended as the controller records it: written by
+// the build from the module's C++.
+import { Halt, HaltReason } from "./generated/module_interface";
+export { Halt, HaltReason };
 
 // A copy of the machine for the inspector, with only what changed since the
 // previous copy where that is large: the memory's changed records from

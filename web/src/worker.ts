@@ -7,6 +7,7 @@
 // the module either: this worker paces it, running the instructions that are
 // due at each timer tick as recorded steps (which step back can undo).
 import createTavrin, { type TavrinModule } from "./tavrin_web.js";
+import { readInspectorView, readPanelView } from "./generated/module_interface";
 import * as heap from "./heap";
 import {
   Halt,
@@ -39,16 +40,8 @@ const withBytes = <T>(bytes: Uint8Array, use: (pointer: number) => T) =>
   heap.withBytes(core, bytes, use);
 
 function readView(panel: number): PanelView {
-  const at = core._tavrin_panel_view(panel) >> 2;
-  const words = core.HEAPU32;
-  return {
-    generation: words[at],
-    shownMode: words[at + 1],
-    toggles: words[at + 2],
-    leds: words[at + 3] | 0,
-    segments: words[at + 4] | 0,
-    direct: latin1At(words[at + 5]),
-  };
+  const view = readPanelView(core, core._tavrin_panel_view(panel));
+  return { ...view, direct: latin1At(view.direct) };
 }
 
 // The state is posted only when a panel or the acknowledged input changed.
@@ -282,12 +275,10 @@ function readSources(): { lines: number[]; texts: string[] } {
 }
 
 function inspect(): Inspection {
-  // Laid out as InspectorView in web/wasm/inspector_exports.cpp.
-  const at = core._tavrin_inspect() >> 2;
+  const view = readInspectorView(core, core._tavrin_inspect());
   const words = core.HEAP32;
-  const u = core.HEAPU32;
-  const memorySize = words[at + 5];
-  const records = words.subarray(words[at + 6] >> 2, (words[at + 6] >> 2) + 2 * memorySize);
+  const memorySize = view.memorySize;
+  const records = words.subarray(view.memory >> 2, (view.memory >> 2) + 2 * memorySize);
   let first = -1;
   let last = -1;
   if (sentMemory.length !== records.length) {
@@ -313,10 +304,8 @@ function inspect(): Inspection {
     memoryFirst = first / 2;
   }
   const cells: [number, number][] = [];
-  const cellWords = words[at + 8] >> 2;
-  for (let i = 0; i < words[at + 7]; ++i) cells.push([words[cellWords + 2 * i], words[cellWords + 2 * i + 1]]);
-  const registers: number[] = [];
-  for (let i = 0; i < registerNames.length; ++i) registers.push(words[at + 10 + i]);
+  const cellWords = view.cells >> 2;
+  for (let i = 0; i < view.cellCount; ++i) cells.push([words[cellWords + 2 * i], words[cellWords + 2 * i + 1]]);
   let sources = null;
   if (sentSourcesVersion !== sourcesVersion) {
     sentSourcesVersion = sourcesVersion;
@@ -325,12 +314,12 @@ function inspect(): Inspection {
   return {
     running,
     speed,
-    halt: stoppedBetweenPieces ? HaltReason.Request : (words[at] as HaltReason),
-    faultReport: latin1At(u[at + 9]),
-    registers,
-    selectedPort: words[at + 1],
-    steps: u[at + 2] + u[at + 3] * 2 ** 32,
-    undoDepth: u[at + 4],
+    halt: stoppedBetweenPieces ? HaltReason.Request : (view.halt as HaltReason),
+    faultReport: latin1At(view.faultReport),
+    registers: view.registers,
+    selectedPort: view.selectedPort,
+    steps: view.stepsLow + view.stepsHigh * 2 ** 32,
+    undoDepth: view.undoDepth,
     memorySize,
     memoryFirst,
     memory,

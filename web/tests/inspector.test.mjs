@@ -195,6 +195,23 @@ describe("inspector", () => {
     }
   });
 
+  test("a machine fault is reported with its record; the note names step back's reach", () =>
+    withInspector("        LDAU 1\n        DIVU 0\n        STOP\n", async (page) => {
+      await press(page, "Step");
+      await waitForStatus(page, "Stepped; next is record 1  \u00b7  1 instructions  \u00b7  1 to step back");
+      await press(page, "Step");
+      await page.waitForFunction(
+        () => document.querySelector("#inspector-status").classList.contains("inspector-fault"),
+        { timeout: 30_000 },
+      );
+      assert.match(
+        await statusText(page),
+        /^Machine fault: division by zero at record 1 \(address 1\)  \u00b7  1 instructions/,
+      );
+      const note = await page.$eval("#inspector-pane .inspector-note", (n) => n.textContent);
+      assert.match(note, /^Step back undoes up to 10 000 instructions run by stepping/);
+    }));
+
   test("while it is hidden its breakpoints do not stop the main window's Run", () =>
     withInspector(STEPS, async (page) => {
       await toggleBreakpoint(page, 1);

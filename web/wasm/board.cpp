@@ -76,18 +76,20 @@ PortModel* Panel(int index) {
 }
 
 int SliceResult(const std::optional<HaltReason>& halt) {
-    if (!halt) return 0;
+    if (!halt) return static_cast<int>(Halt::Running);
     switch (*halt) {
         case HaltReason::Stop:
-            return 1;
+            return static_cast<int>(Halt::Stop);
         case HaltReason::Fault:
-            return 2;
+            return static_cast<int>(Halt::Fault);
         case HaltReason::Breakpoint:
             return kBreakpointHalt;
         default:
             // The next slice starts where this one ended, with nothing lost:
             // the stop request that ended it was the pending request's own.
-            return TheBoard().pending != Pending::None ? static_cast<int>(TheBoard().pending) : 3;
+            return static_cast<int>(TheBoard().pending != Pending::None
+                                        ? static_cast<Halt>(TheBoard().pending)
+                                        : Halt::Request);
     }
 }
 

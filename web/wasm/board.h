@@ -17,6 +17,7 @@
 
 #include "board/port_model.h"
 #include "session/session.h"
+#include "web/wasm/module_interface.h"
 
 namespace tavrin::web {
 
@@ -24,7 +25,12 @@ inline constexpr Word kPortA = 65537;
 inline constexpr int kPanels = 4;
 
 // What the run waits for when a slice ends on a pending request.
-enum class Pending : int { None = 0, Ask = 4, Tell = 5, Delay = 6 };
+enum class Pending : int {
+    None = 0,
+    Ask = static_cast<int>(Halt::Ask),
+    Tell = static_cast<int>(Halt::Tell),
+    Delay = static_cast<int>(Halt::Delay),
+};
 
 struct Board;
 
@@ -79,12 +85,10 @@ Board& TheBoard();
 // The panel of that index (0 to 3), or null.
 PortModel* Panel(int index);
 
-// What a slice ended on, as the C interface returns it: 0 while the run goes
-// on; 1 STOP, 2 a machine fault, 3 a stop request; a pending request (4 to 6);
-// 7 a breakpoint.
+// What a slice ended on, as the C interface returns it (a Halt).
 int SliceResult(const std::optional<HaltReason>& halt);
-inline constexpr int kBreakpointHalt = 7;
+inline constexpr int kBreakpointHalt = static_cast<int>(Halt::Breakpoint);
 // A batch of steps ran to its end and the run goes on.
-inline constexpr int kStepsDone = 8;
+inline constexpr int kStepsDone = static_cast<int>(Halt::Stepped);
 
 }  // namespace tavrin::web

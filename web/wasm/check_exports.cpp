@@ -15,7 +15,9 @@
 
 #include "exercise/checker.h"
 #include "exercise/exercise_file.h"
+#include "session/shared_texts.h"
 #include "session/source_file.h"
+#include "web/wasm/check_interface.h"
 #include "word/word_text.h"
 
 namespace {
@@ -95,7 +97,9 @@ EMSCRIPTEN_KEEPALIVE const char* tavrin_exercise_check(const char* exerciseText,
             Bytes(exerciseText, exerciseLength), fileName != nullptr ? fileName : "");
         if (!loaded.exercise) return Answer(Refused(loaded.error));
         if (sourceLength < 0 || static_cast<std::size_t>(sourceLength) > kMaxSourceBytes)
-            return Answer(Json{{"ok", false}, {"error", "Can't open file!"}, {"source", true}});
+            return Answer(Json{{"ok", false},
+                               {"error", std::string(texts::kCantOpenFile)},
+                               {"source", true}});
         exercise::SubmissionResult result;
         try {
             result = exercise::CheckSource(*loaded.exercise, Bytes(source, sourceLength));

@@ -10,6 +10,7 @@
 
 #include "assembler/grammar.h"
 #include "assembler/word_styles.h"
+#include "web/wasm/module_interface.h"
 
 namespace {
 

@@ -10,28 +10,13 @@
 
 #include "isa/disassembly.h"
 #include "web/wasm/board.h"
+#include "web/wasm/module_interface.h"
 #include "word/register_table.h"
 
 namespace {
 
 using namespace tavrin;
 using namespace tavrin::web;
-
-// The copy of the machine as the worker reads it: 32-bit words, the
-// registers last, in kRegisterTable's order. Keep in step with worker.ts.
-struct InspectorView {
-    std::int32_t halt;  // HaltReason
-    std::int32_t selectedPort;
-    std::uint32_t stepsLow;
-    std::uint32_t stepsHigh;
-    std::uint32_t undoDepth;
-    std::int32_t memorySize;
-    const std::int32_t* memory;  // (opcode, operand) per record
-    std::int32_t cellCount;
-    const std::int32_t* cells;  // (port, value) per used cell
-    const char* faultReport;    // empty unless the last run ended on a fault
-    std::int32_t registers[kRegisterCount];
-};
 
 struct Inspection {
     MachineSnapshot snapshot;
@@ -102,10 +87,10 @@ EMSCRIPTEN_KEEPALIVE const InspectorView* tavrin_inspect() {
     v.stepsHigh = static_cast<std::uint32_t>(s.steps >> 32);
     v.undoDepth = static_cast<std::uint32_t>(controller.UndoDepth());
     v.memorySize = static_cast<std::int32_t>(s.memory.size());
-    v.memory = in.memory.data();
+    v.memory = AddressOf(in.memory.data());
     v.cellCount = static_cast<std::int32_t>(s.usedCells.size());
-    v.cells = in.cells.data();
-    v.faultReport = in.faultReport.c_str();
+    v.cells = AddressOf(in.cells.data());
+    v.faultReport = AddressOf(in.faultReport.c_str());
     for (std::size_t i = 0; i < kRegisterCount; ++i) {
         v.registers[i] = s.registers.Get(kRegisterTable[i].id);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "share/share_link.h"
+#include "web/wasm/module_interface.h"
 
 namespace {
 

@@ -9,23 +9,13 @@
 #include "board/panel_geometry.h"
 #include "session/source_file.h"
 #include "web/wasm/board.h"
+#include "web/wasm/module_interface.h"
 #include "word/word_text.h"
 
 namespace {
 
 using namespace tavrin;
 using namespace tavrin::web;
-
-// What one panel's widgets are to show, laid out for the page to read from the
-// module's memory.
-struct PanelView {
-    std::uint32_t generation;
-    std::int32_t shownMode;
-    std::uint32_t toggles;
-    std::int32_t leds;
-    std::int32_t segments;
-    const char* direct;
-};
 
 std::string RgbJson(geometry::Rgb c) {
     return "[" + std::to_string(c.red) + "," + std::to_string(c.green) + "," +
@@ -195,7 +185,7 @@ EMSCRIPTEN_KEEPALIVE const PanelView* tavrin_panel_view(int panel) {
             snapshot.toggles,
             snapshot.leds,
             snapshot.segments,
-            direct.c_str()};
+            AddressOf(direct.c_str())};
     return &view;
 }
 

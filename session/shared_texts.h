@@ -1,0 +1,99 @@
+// The texts that the desktop and the page both show, written once. The page
+// gets them as TypeScript constants that the build writes
+// (web/interface/write_module_interface.cpp), never as copies. In a text,
+// "%1" and "%2" stand for the values filled in (FillIn); the desktop's
+// QString::arg reads them the same way.
+#pragma once
+
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "machine/controller.h"
+#include "machine/debugging.h"
+#include "word/word.h"
+
+namespace tavrin::texts {
+
+// Source files, read and saved.
+inline constexpr std::string_view kCantOpenFile = "Can't open file!";
+inline constexpr std::string_view kLoadSourceFirst = "Please load a source file first";
+inline constexpr std::string_view kCantSaveFile = "Can't save file!";
+inline constexpr std::string_view kSaved = "Saved %1";
+inline constexpr std::string_view kUnsavedChanges =
+    "%1 has unsaved changes.\nDo you want to save them?";
+// %1 the editor's file, %2 the one the main window names.
+inline constexpr std::string_view kKeptUnsavedChanges =
+    "Kept the unsaved changes to %1; the main window names %2.";
+
+// The inspector's status line after a run: %1 is the record at cp, %2 the
+// fault report.
+constexpr std::string_view HaltTextOf(HaltReason reason) {
+    switch (reason) {
+        case HaltReason::None:
+            return "Ready; next is record %1";
+        case HaltReason::Stop:
+            return "Stopped at the STOP in record %1";
+        case HaltReason::Fault:
+            return "Machine fault: %2";
+        case HaltReason::Request:
+            return "Stopped by request before record %1";
+        case HaltReason::StepLimit:
+            return "Stepped; next is record %1";
+        case HaltReason::Breakpoint:
+            return "Breakpoint before record %1";
+    }
+    return {};
+}
+
+// The inspector's note under its controls; %1 is how many instructions step
+// back keeps.
+inline constexpr std::string_view kStepBackNoteText =
+    "Step back undoes up to %1 instructions run by stepping or at a slowed speed: registers, "
+    "memory, the selected port and the internal cells. Outputs already shown (port panels, "
+    "message boxes) stay shown.";
+
+// The speeds the inspector offers, instructions per second; 0 is full speed.
+inline constexpr std::array<Word, 5> kInspectorSpeeds = {0, 1, 10, 100, 1000};
+
+// The text with "%n" replaced by the n-th value (n from 1 to 9), in one pass,
+// so a value that holds "%2" stays as it is. A "%n" without a value stays.
+inline std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values) {
+    std::string filled;
+    filled.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t n =
+            i + 1 < text.size() && text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9'
+                ? static_cast<std::size_t>(text[i + 1] - '0')
+                : 0;
+        if (n >= 1 && n <= values.size()) {
+            filled += *(values.begin() + (n - 1));
+            ++i;
+        } else {
+            filled += text[i];
+        }
+    }
+    return filled;
+}
+
+// "10 000": digits in groups of three, as the texts write large counts.
+inline std::string GroupedDigits(std::size_t number) {
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ' ';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+inline std::string HaltText(HaltReason reason, std::string_view faultReport, Word cp) {
+    return FillIn(HaltTextOf(reason), {std::to_string(cp), faultReport});
+}
+
+inline std::string StepBackNote() {
+    return FillIn(kStepBackNoteText, {GroupedDigits(UndoLog::kCapacity)});
+}
+
+}  // namespace tavrin::texts
