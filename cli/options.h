@@ -33,6 +33,7 @@ struct Options {
     bool version = false;
 
     bool Checking() const { return !exercise.empty(); }
+    bool operator==(const Options&) const = default;
 };
 
 struct ParsedOptions {
