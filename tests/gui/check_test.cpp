@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QFile>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -39,6 +41,7 @@ class CheckTest : public test::EditorFixture {
         test::WaitUntil([&] { return !Editor().IsChecking(); });
     }
     QString Cell(int row, int column) { return Rows().topLevelItem(row)->text(column); }
+    QDockWidget& Dock() { return *Editor().findChild<QDockWidget*>(QStringLiteral("check")); }
     void ReplaceText(const QString& text) {
         QTextCursor cursor(Editor().Editor().document());
         cursor.select(QTextCursor::Document);
@@ -61,6 +64,7 @@ TEST_F(CheckTest, ChecksTheShownTextAgainstTheExerciseBesideIt) {
     const Instruction first = *state.memory.RecordAt(0);
 
     CheckAndWait();
+    EXPECT_EQ(editor.statusBar()->currentMessage(), "Checked: 1/3 points");
     ASSERT_EQ(Rows().topLevelItemCount(), 2);
     EXPECT_EQ(Cell(0, CheckPanel::kTest), "from 3");
     EXPECT_EQ(Cell(0, CheckPanel::kResult), "FAIL");
@@ -123,6 +127,7 @@ TEST_F(CheckTest, AnExerciseCanBeOpenedAndARefusedOneIsTold) {
     EditorWindow& editor = Start(Write("count.asm", kOffByOne));
     EXPECT_TRUE(editor.ExerciseFile().isEmpty());
     EXPECT_FALSE(editor.CheckAction().isEnabled());
+    EXPECT_FALSE(Dock().isVisible());
 
     const QString refused =
         Write("broken.toml", "title = \"t\"\n[[test]]\nname = \"a\"\nseed = -1\n");
@@ -138,8 +143,51 @@ TEST_F(CheckTest, AnExerciseCanBeOpenedAndARefusedOneIsTold) {
     dialogs.fileAnswers = {exercise};
     editor.OpenExerciseAction().trigger();
     EXPECT_EQ(editor.ExerciseFile(), exercise);
+    EXPECT_TRUE(Dock().isVisible());
     CheckAndWait();
     EXPECT_EQ(editor.Results().Summary(), "1/3 points");
+
+    // An opened exercise stays for the next source.
+    const QString other = Write("other.asm", kOffByOne);
+    dialogs.fileAnswers = {other};
+    app->Window().OnWidgetEvent(ids::kLoad);
+    test::WaitUntil([&] { return editor.FileName() == other; });
+    EXPECT_EQ(editor.ExerciseFile(), exercise);
+    EXPECT_TRUE(editor.CheckAction().isEnabled());
+}
+
+// The exercise is read again for each check: one broken since it was found is
+// told then, before the text is looked at.
+TEST_F(CheckTest, AnExerciseBrokenSinceItWasFoundIsToldAtTheCheck) {
+    const QString exercise = Write("count.toml", kCountDown);
+    EditorWindow& editor = Start(Write("count.asm", kOffByOne));
+    ASSERT_TRUE(editor.CheckAction().isEnabled());
+    Write("count.toml", "title = \"t\"\n[[test]]\nname = \"a\"\nseed = -1\n");
+    ReplaceText(QStringLiteral("IN\nOUT \u2014\n"));
+    editor.CheckAction().trigger();
+    EXPECT_FALSE(editor.IsChecking());
+    const QString reason =
+        exercise + ":4: test.seed: expected an integer from 0 to 4294967295, not -1";
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages().back().text, "The exercise file was refused:\n" + reason);
+    EXPECT_EQ(editor.Results().Summary(), reason);
+    EXPECT_EQ(Rows().topLevelItemCount(), 0);
+}
+
+// A character that no byte stands for is found before anything runs.
+TEST_F(CheckTest, TextAFileCannotHoldIsNotChecked) {
+    Write("count.toml", kCountDown);
+    EditorWindow& editor = Start(Write("count.asm", kOffByOne));
+    ReplaceText(QStringLiteral("IN\nOUT \u2014\n"));
+    editor.CheckAction().trigger();
+    EXPECT_FALSE(editor.IsChecking());
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages().back().text,
+              QStringLiteral("Line 2, column 5 holds the character \"\u2014\", which a source "
+                             "file cannot hold (only 8-bit characters). Nothing was checked."));
+    EXPECT_EQ(editor.Editor().textCursor().blockNumber(), 1);
+    EXPECT_EQ(Rows().topLevelItemCount(), 0);
+    EXPECT_EQ(editor.Results().Summary(), "Check (Ctrl+T) runs its 2 tests.");
 }
 
 // Closing with a check in progress stops it instead of waiting for its end.
