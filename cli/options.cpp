@@ -9,12 +9,8 @@ namespace tavrin::cli {
 
 namespace {
 
-// More threads than this would only wait for each other.
+// More threads than this would only wait for each other (the -j row tells it).
 constexpr std::uint64_t kMaxJobs = 1024;
-
-ParsedOptions Error(std::string message) {
-    return ParsedOptions{std::nullopt, std::move(message)};
-}
 
 // A positive decimal count.
 std::optional<std::uint64_t> ParseCount(std::string_view text) {
@@ -24,9 +20,16 @@ std::optional<std::uint64_t> ParseCount(std::string_view text) {
     return value;
 }
 
+bool TakeSteps(std::string_view text, Options& options) {
+    const auto count = ParseCount(text);
+    if (!count) return false;
+    options.steps = *count;
+    return true;
+}
+
 // "X=V" with X one of A to D and V a number as the assembler writes it, with an
 // optional sign.
-bool ParsePort(std::string_view text, Options& options) {
+bool TakePort(std::string_view text, Options& options) {
     if (text.size() < 3 || text[1] != '=') return false;
     const char letter = text[0];
     int index = -1;
@@ -39,99 +42,140 @@ bool ParsePort(std::string_view text, Options& options) {
     return true;
 }
 
-}  // namespace
+bool TakeExercise(std::string_view text, Options& options) {
+    if (text.empty()) return false;
+    options.exercise = std::string(text);
+    return true;
+}
 
-ParsedOptions ParseOptions(const std::vector<std::string_view>& args) {
-    Options options;
-    bool optionsEnded = false;
-    bool jobsGiven = false;
-    bool reportGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        const auto value = [&]() -> std::optional<std::string_view> {
-            if (i + 1 >= args.size()) return std::nullopt;
-            return args[++i];
-        };
-        if (!optionsEnded && arg.starts_with("-") && arg.size() > 1) {
-            if (arg == "--") {
-                optionsEnded = true;
-            } else if (arg == "--steps") {
-                const auto text = value();
-                if (!text) return Error("--steps needs a count");
-                const auto count = ParseCount(*text);
-                if (!count)
-                    return Error("--steps needs a positive decimal count, not '" +
-                                 std::string(*text) + "'");
-                options.steps = *count;
-            } else if (arg == "--port") {
-                const auto text = value();
-                if (!text) return Error("--port needs X=V");
-                if (!ParsePort(*text, options)) {
-                    return Error("--port needs X=V with X one of A, B, C, D and V a number, not '" +
-                                 std::string(*text) + "'");
-                }
-            } else if (arg == "--check") {
-                const auto text = value();
-                if (!text || text->empty()) return Error("--check needs an exercise file");
-                options.exercise = std::string(*text);
-            } else if (arg == "--link") {
-                const auto text = value();
-                if (!text || text->empty()) return Error("--link needs an exercise file");
-                options.linkExercise = std::string(*text);
-            } else if (arg == "--base") {
-                const auto text = value();
-                if (!text || text->empty()) return Error("--base needs the page's address");
-                options.base = std::string(*text);
-            } else if (arg == "--embed") {
-                options.embed = true;
-            } else if (arg == "-j" || arg == "--jobs") {
-                const auto text = value();
-                const auto count = text ? ParseCount(*text) : std::nullopt;
-                if (!count || *count > kMaxJobs) {
-                    return Error(std::string(arg) + " needs a count from 1 to " +
-                                 std::to_string(kMaxJobs));
-                }
-                options.jobs = static_cast<unsigned>(*count);
-                jobsGiven = true;
-            } else if (arg == "--report") {
-                const auto text = value();
-                if (text == "json") {
-                    options.report = CheckReport::Json;
-                } else if (text == "junit") {
-                    options.report = CheckReport::Junit;
-                } else if (text == "gradescope") {
-                    options.report = CheckReport::Gradescope;
-                } else {
-                    return Error("--report needs json, junit or gradescope");
-                }
-                reportGiven = true;
-            } else if (arg == "--no-delay") {
-                options.noDelay = true;
-            } else if (arg == "--json") {
-                options.json = true;
-            } else if (arg == "--dump-memory") {
-                options.dumpMemory = true;
-            } else if (arg == "--listing") {
-                options.listing = true;
-            } else if (arg == "--trace") {
-                options.trace = true;
-            } else if (arg == "--help" || arg == "-h") {
-                options.help = true;
-            } else if (arg == "--version") {
-                options.version = true;
-            } else {
-                return Error("unknown option '" + std::string(arg) + "'");
-            }
-            continue;
-        }
-        options.files.emplace_back(arg);
+bool TakeLinkExercise(std::string_view text, Options& options) {
+    if (text.empty()) return false;
+    options.linkExercise = std::string(text);
+    return true;
+}
+
+bool TakeBase(std::string_view text, Options& options) {
+    if (text.empty()) return false;
+    options.base = std::string(text);
+    return true;
+}
+
+bool TakeJobs(std::string_view text, Options& options) {
+    const auto count = ParseCount(text);
+    if (!count || *count > kMaxJobs) return false;
+    options.jobs = static_cast<unsigned>(*count);
+    return true;
+}
+
+bool TakeReport(std::string_view text, Options& options) {
+    if (text == "json") {
+        options.report = CheckReport::Json;
+    } else if (text == "junit") {
+        options.report = CheckReport::Junit;
+    } else if (text == "gradescope") {
+        options.report = CheckReport::Gradescope;
+    } else {
+        return false;
     }
+    return true;
+}
+
+// An option without a value switches one field on.
+template <bool Options::*field>
+bool SwitchOn(std::string_view /*value*/, Options& options) {
+    options.*field = true;
+    return true;
+}
+
+// One option: how the usage text shows it, what it sets, and how a missing or
+// refused value is told.
+struct OptionRow {
+    std::string_view names;  // as the usage text shows them: "--steps", "-j, --jobs"
+    std::string_view alias;  // one more name that the usage text leaves out, or ""
+    std::string_view value;  // the value's name; "" for an option without one
+    std::string_view help;   // the usage text's description, '\n' between its lines
+    // A value missing or refused: "<name as given> needs <needs>". With
+    // `needsQuoted`, a refused value is told "<name> needs <needsQuoted>, not '<value>'".
+    std::string_view needs;
+    std::string_view needsQuoted;
+    bool (*take)(std::string_view value, Options& options);  // false: the value is refused
+};
+
+// In the order of the usage text. Columns: names, alias, value, help, needs,
+// needsQuoted, take.
+constexpr OptionRow kOptions[] = {
+    {"--steps", "", "N", "end the run after N executed instructions (exit 4)", "a count",
+     "a positive decimal count", TakeSteps},
+    {"--port", "", "X=V", "IN from Port X (A, B, C or D) returns V until the program writes X",
+     "X=V", "X=V with X one of A, B, C, D and V a number", TakePort},
+    {"--no-delay", "", "", "writes to the delay port return at once", "", "",
+     SwitchOn<&Options::noDelay>},
+    {"--json", "", "", "print a one-line JSON report as the last line of stdout", "", "",
+     SwitchOn<&Options::json>},
+    {"--dump-memory", "", "", "add all 1024 records to the JSON report (needs --json)", "", "",
+     SwitchOn<&Options::dumpMemory>},
+    {"--listing", "", "", "assemble only and print one line per record", "", "",
+     SwitchOn<&Options::listing>},
+    {"--trace", "", "", "print one line per executed instruction to stderr", "", "",
+     SwitchOn<&Options::trace>},
+    {"--check", "", "EXERCISE",
+     "run the tests of EXERCISE (a .toml file) on every FILE and\n"
+     "print \"FILE: TEST: PASS\" or \"FILE: TEST: FAIL: <difference>\"\n"
+     "per test and \"FILE: <points>/<max> points\" per file",
+     "an exercise file", "", TakeExercise},
+    {"-j, --jobs", "", "N", "check N files at a time (default: one per core)",
+     "a count from 1 to 1024", "", TakeJobs},
+    {"--report", "", "FORMAT",
+     "print a report instead of the lines: json, junit (JUnit XML)\n"
+     "or gradescope (results.json, for exactly one FILE)",
+     "json, junit or gradescope", "", TakeReport},
+    {"--link", "", "EXERCISE",
+     "print a link that opens EXERCISE (a .toml file) in the page's\n"
+     "check pane and SOURCE, if given, in its editor",
+     "an exercise file", "", TakeLinkExercise},
+    {"--base", "", "URL", "the page's address for --link", "the page's address", "", TakeBase},
+    {"--embed", "", "", "the link opens the page embedded: the main window and editor", "", "",
+     SwitchOn<&Options::embed>},
+    {"--help", "-h", "", "show this text", "", "", SwitchOn<&Options::help>},
+    {"--version", "", "", "show the version", "", "", SwitchOn<&Options::version>},
+};
+
+bool Names(const OptionRow& option, std::string_view arg) {
+    if (arg == option.alias) return true;
+    for (std::string_view names = option.names; !names.empty();) {
+        const std::size_t comma = names.find(", ");
+        if (names.substr(0, comma) == arg) return true;
+        names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 2);
+    }
+    return false;
+}
+
+const OptionRow* FindOption(std::string_view arg) {
+    for (const OptionRow& option : kOptions) {
+        if (Names(option, arg)) return &option;
+    }
+    return nullptr;
+}
+
+ParsedOptions Error(std::string message) {
+    return ParsedOptions{std::nullopt, std::move(message)};
+}
+
+// A value missing (none) or refused.
+ParsedOptions Refused(const OptionRow& option, std::string_view given,
+                      std::optional<std::string_view> value) {
+    std::string message = std::string(given) + " needs ";
+    if (!value || option.needsQuoted.empty()) return Error(message.append(option.needs));
+    return Error(message.append(option.needsQuoted).append(", not '").append(*value).append("'"));
+}
+
+// The rules between options and files, once every argument is read.
+ParsedOptions Combined(Options options) {
     if (options.help || options.version) return ParsedOptions{options, {}};
-    const bool linkOnly = !options.base.empty() || options.embed;
     if (options.Linking()) {
-        if (options.Checking() || jobsGiven || reportGiven || options.steps != 0 ||
-            options.ports != std::array<Word, 4>{} || options.noDelay || options.json ||
-            options.dumpMemory || options.listing || options.trace) {
+        if (options.Checking() || options.jobs != 0 || options.report != CheckReport::Text ||
+            options.steps != 0 || options.ports != std::array<Word, 4>{} || options.noDelay ||
+            options.json || options.dumpMemory || options.listing || options.trace) {
             return Error(
                 "--link makes a link only; it takes no other options than --base and --embed");
         }
@@ -140,7 +184,7 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args) {
         if (!options.files.empty()) options.linkSource = options.files.front();
         return ParsedOptions{options, {}};
     }
-    if (linkOnly) return Error("--base and --embed need --link");
+    if (!options.base.empty() || options.embed) return Error("--base and --embed need --link");
     if (options.files.empty()) return Error("no FILE given");
     if (options.Checking()) {
         if (options.steps != 0 || options.ports != std::array<Word, 4>{} || options.noDelay ||
@@ -154,7 +198,8 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args) {
             return Error("--report gradescope checks exactly one FILE");
         return ParsedOptions{options, {}};
     }
-    if (jobsGiven || reportGiven) return Error("-j and --report need --check");
+    if (options.jobs != 0 || options.report != CheckReport::Text)
+        return Error("-j and --report need --check");
     if (options.files.size() > 1) return Error("only one FILE may be given");
     options.file = options.files.front();
     if (options.dumpMemory && !options.json) return Error("--dump-memory needs --json");
@@ -165,6 +210,57 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args) {
     return ParsedOptions{options, {}};
 }
 
+// The options' lines of the usage text: the names and value in a column this
+// wide (names that fill it keep two blanks before the description), the
+// description's further lines below its first.
+constexpr std::size_t kNameColumn = 16;
+
+std::string OptionLines() {
+    std::string lines;
+    for (const OptionRow& option : kOptions) {
+        std::string names(option.names);
+        if (!option.value.empty()) names.append(" ").append(option.value);
+        lines.append("  ").append(names);
+        lines.append(names.size() < kNameColumn ? kNameColumn - names.size() : 2, ' ');
+        std::string_view help = option.help;
+        for (bool first = true; !help.empty(); first = false) {
+            const std::size_t end = help.find('\n');
+            if (!first) lines.append(2 + kNameColumn, ' ');
+            lines.append(help.substr(0, end)).append("\n");
+            help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+ParsedOptions ParseOptions(const std::vector<std::string_view>& args) {
+    Options options;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        // "-" alone is a FILE, and after "--" everything is.
+        if (optionsEnded || !arg.starts_with("-") || arg.size() == 1) {
+            options.files.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionRow* option = FindOption(arg);
+        if (option == nullptr) return Error("unknown option '" + std::string(arg) + "'");
+        std::string_view value;
+        if (!option->value.empty()) {
+            if (i + 1 >= args.size()) return Refused(*option, arg, std::nullopt);
+            value = args[++i];
+        }
+        if (!option->take(value, options)) return Refused(*option, arg, value);
+    }
+    return Combined(std::move(options));
+}
+
 std::string UsageText() {
     return "Usage: tavrin-run [OPTIONS] FILE\n"
            "       tavrin-run --check EXERCISE [-j N] [--report FORMAT] FILE...\n"
@@ -173,26 +269,8 @@ std::string UsageText() {
            "With --check, runs the tests of the exercise file on every FILE instead.\n"
            "With --link, prints a link to the page at URL that opens the exercise and SOURCE.\n"
            "\n"
-           "Options:\n"
-           "  --steps N       end the run after N executed instructions (exit 4)\n"
-           "  --port X=V      IN from Port X (A, B, C or D) returns V until the program writes X\n"
-           "  --no-delay      writes to the delay port return at once\n"
-           "  --json          print a one-line JSON report as the last line of stdout\n"
-           "  --dump-memory   add all 1024 records to the JSON report (needs --json)\n"
-           "  --listing       assemble only and print one line per record\n"
-           "  --trace         print one line per executed instruction to stderr\n"
-           "  --check EXERCISE  run the tests of EXERCISE (a .toml file) on every FILE and\n"
-           "                  print \"FILE: TEST: PASS\" or \"FILE: TEST: FAIL: <difference>\"\n"
-           "                  per test and \"FILE: <points>/<max> points\" per file\n"
-           "  -j, --jobs N    check N files at a time (default: one per core)\n"
-           "  --report FORMAT print a report instead of the lines: json, junit (JUnit XML)\n"
-           "                  or gradescope (results.json, for exactly one FILE)\n"
-           "  --link EXERCISE print a link that opens EXERCISE (a .toml file) in the page's\n"
-           "                  check pane and SOURCE, if given, in its editor\n"
-           "  --base URL      the page's address for --link\n"
-           "  --embed         the link opens the page embedded: the main window and editor\n"
-           "  --help          show this text\n"
-           "  --version       show the version\n"
+           "Options:\n" +
+           OptionLines() +
            "\n"
            "Port 0: IN reads a line of stdin (end of input gives 0), OUT prints\n"
            "\"AKKU to Port 0: <value>\". Ports 65537 to 65540 are Port A to Port D; every OUT\n"

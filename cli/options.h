@@ -39,6 +39,8 @@ struct Options {
 
     bool Checking() const { return !exercise.empty(); }
     bool Linking() const { return !linkExercise.empty(); }
+
+    bool operator==(const Options&) const = default;
 };
 
 struct ParsedOptions {

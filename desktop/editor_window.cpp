@@ -2,8 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
-#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -17,14 +15,13 @@
 #include <algorithm>
 
 #include "assembler/parser.h"
+#include "desktop/check_dock.h"
 #include "desktop/check_panel.h"
 #include "desktop/code_editor.h"
-#include "desktop/exercise_check.h"
 #include "desktop/session_model.h"
 #include "desktop/source_file.h"
 #include "desktop/source_lines.h"
 #include "desktop/syntax_highlighter.h"
-#include "exercise/exercise_file.h"
 #include "session/shared_texts.h"
 
 namespace tavrin {
@@ -70,14 +67,10 @@ EditorWindow::EditorWindow(SessionModel& session, const QWidget& neighbour, IDia
     connect(closeAction, &QAction::triggered, this, &QWidget::close);
     addAction(closeAction);
 
-    checkAction_ = new QAction(QStringLiteral("Check"), this);
-    checkAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    checkAction_->setToolTip(
-        QStringLiteral("Run the exercise's tests on this source, saved or not (Ctrl+T)"));
-    connect(checkAction_, &QAction::triggered, this, &EditorWindow::Check);
-    openExerciseAction_ = new QAction(QStringLiteral("Open exercise\u2026"), this);
-    openExerciseAction_->setToolTip(QStringLiteral("Choose the exercise file to check against"));
-    connect(openExerciseAction_, &QAction::triggered, this, &EditorWindow::ChooseExercise);
+    check_ = new CheckDock(*this, dialogs_,
+                           [this] { return ShownBytes(QStringLiteral("Nothing was checked.")); });
+    addDockWidget(Qt::BottomDockWidgetArea, check_);
+    connect(&check_->Results(), &CheckPanel::lineRequested, this, &EditorWindow::MarkLine);
 
     QToolBar* tools = addToolBar(QStringLiteral("File"));
     tools->setMovable(false);
@@ -85,19 +78,8 @@ EditorWindow::EditorWindow(SessionModel& session, const QWidget& neighbour, IDia
     tools->addAction(saveAction_);
     tools->addAction(programmAction_);
     tools->addSeparator();
-    tools->addAction(checkAction_);
-    tools->addAction(openExerciseAction_);
-
-    panel_ = new CheckPanel(this);
-    checkDock_ = new QDockWidget(QStringLiteral("Check"), this);
-    checkDock_->setObjectName(QStringLiteral("check"));
-    checkDock_->setFeatures(QDockWidget::DockWidgetClosable);
-    checkDock_->setWidget(panel_);
-    addDockWidget(Qt::BottomDockWidgetArea, checkDock_);
-    checkDock_->hide();
-    connect(panel_, &CheckPanel::lineRequested, this, &EditorWindow::MarkLine);
-    check_ = new ExerciseCheck(this);
-    connect(check_, &ExerciseCheck::finished, this, &EditorWindow::OnChecked);
+    tools->addAction(&check_->CheckAction());
+    tools->addAction(&check_->OpenExerciseAction());
 
     position_ = new QLabel(this);
     statusBar()->addPermanentWidget(position_);
@@ -139,10 +121,6 @@ EditorWindow::~EditorWindow() {
     // The text widget goes after the members its signals would reach.
     editor_->document()->disconnect(this);
     editor_->disconnect(this);
-}
-
-bool EditorWindow::IsChecking() const {
-    return check_->IsRunning();
 }
 
 bool EditorWindow::IsModified() const {
@@ -251,99 +229,10 @@ void EditorWindow::Load(const QString& fileName) {
             ? QStringLiteral("No source file. Choose one with \"Load\" in the main window.")
             : QString());
     statusBar()->showMessage(note);
-    FindExercise();
+    check_->FollowSource(fileName_);
     UpdateTitle();
     UpdateActions();
     UpdatePosition();
-}
-
-void EditorWindow::FindExercise() {
-    if (exerciseOpened_) return;
-    const QFileInfo source(fileName_);
-    const QString beside =
-        fileName_.isEmpty()
-            ? QString()
-            : source.dir().filePath(source.completeBaseName() + QStringLiteral(".toml"));
-    exercisePath_ = !beside.isEmpty() && QFileInfo(beside).isFile() ? beside : QString();
-    ShowExercise();
-}
-
-void EditorWindow::ShowExercise() {
-    if (exercisePath_.isEmpty()) {
-        panel_->ShowExercise(nullptr, {});
-        checkDock_->hide();
-        return;
-    }
-    const exercise::LoadedExercise loaded =
-        exercise::LoadExerciseFile(QFile::encodeName(exercisePath_).toStdString());
-    if (loaded.exercise) {
-        panel_->ShowExercise(&*loaded.exercise, FilePart(exercisePath_));
-    } else {
-        panel_->ShowExercise(nullptr, {});
-        panel_->ShowProblem(QString::fromStdString(loaded.error));
-    }
-    checkDock_->show();
-}
-
-bool EditorWindow::OpenExercise(const QString& path) {
-    const exercise::LoadedExercise loaded =
-        exercise::LoadExerciseFile(QFile::encodeName(path).toStdString());
-    if (!loaded.exercise) {
-        Error(QStringLiteral("The exercise file was refused:\n%1")
-                  .arg(QString::fromStdString(loaded.error)));
-        return false;
-    }
-    exercisePath_ = path;
-    exerciseOpened_ = true;
-    ShowExercise();
-    UpdateActions();
-    return true;
-}
-
-void EditorWindow::ChooseExercise() {
-    const QString initial = !exercisePath_.isEmpty() ? exercisePath_ : QFileInfo(fileName_).path();
-    const std::optional<QString> path = dialogs_.OpenFile(
-        this, QStringLiteral("Open exercise"), initial, QStringLiteral("Exercises (*.toml)"));
-    if (path && !path->isEmpty()) OpenExercise(*path);
-}
-
-void EditorWindow::Check() {
-    if (fileName_.isEmpty() || exercisePath_.isEmpty() || check_->IsRunning()) return;
-    // Read afresh: the teacher may have changed it since it was found.
-    exercise::LoadedExercise loaded =
-        exercise::LoadExerciseFile(QFile::encodeName(exercisePath_).toStdString());
-    checkDock_->show();
-    if (!loaded.exercise) {
-        panel_->ShowExercise(nullptr, {});
-        panel_->ShowProblem(QString::fromStdString(loaded.error));
-        Error(QStringLiteral("The exercise file was refused:\n%1")
-                  .arg(QString::fromStdString(loaded.error)));
-        return;
-    }
-    Unencodable problem{};
-    const std::optional<QByteArray> bytes = JoinSource(ShownLines(), &problem);
-    if (!bytes) {
-        editor_->GoToLine(problem.line);
-        Error(QStringLiteral("Line %1, column %2 holds the character \"%3\", which a source "
-                             "file cannot hold (only 8-bit characters). Nothing was checked.")
-                  .arg(problem.line)
-                  .arg(problem.column)
-                  .arg(problem.character));
-        return;
-    }
-    panel_->ShowExercise(&*loaded.exercise, FilePart(exercisePath_));
-    panel_->ShowChecking();
-    if (!check_->Start(std::move(*loaded.exercise), bytes->toStdString())) {
-        panel_->ShowProblem(QStringLiteral("The check could not be started."));
-        return;
-    }
-    UpdateActions();
-}
-
-void EditorWindow::OnChecked(const exercise::SubmissionResult& result) {
-    panel_->ShowResult(result);
-    statusBar()->showMessage(QStringLiteral("Checked: %1").arg(panel_->Summary()), 5000);
-    UpdateActions();
 }
 
 void EditorWindow::MarkLine(int line) {
@@ -368,19 +257,23 @@ SourceLines EditorWindow::ShownLines() const {
     return source;
 }
 
-bool EditorWindow::Save() {
-    if (fileName_.isEmpty()) return false;
+std::optional<QByteArray> EditorWindow::ShownBytes(const QString& nothingDone) {
     Unencodable problem{};
-    const std::optional<QByteArray> bytes = JoinSource(ShownLines(), &problem);
+    std::optional<QByteArray> bytes = JoinSource(ShownLines(), &problem);
     if (!bytes) {
         editor_->GoToLine(problem.line);
         Error(QStringLiteral("Line %1, column %2 holds the character \"%3\", which a source "
-                             "file cannot hold (only 8-bit characters). Nothing was saved.")
-                  .arg(problem.line)
-                  .arg(problem.column)
-                  .arg(problem.character));
-        return false;
+                             "file cannot hold (only 8-bit characters). %4")
+                  .arg(QString::number(problem.line), QString::number(problem.column),
+                       QString(problem.character), nothingDone));
     }
+    return bytes;
+}
+
+bool EditorWindow::Save() {
+    if (fileName_.isEmpty()) return false;
+    const std::optional<QByteArray> bytes = ShownBytes(QStringLiteral("Nothing was saved."));
+    if (!bytes) return false;
     // Written beside the file and renamed over it, so that a failed write
     // leaves the old file whole.
     QSaveFile file(fileName_);
@@ -501,7 +394,6 @@ void EditorWindow::UpdateActions() {
     const bool hasFile = !fileName_.isEmpty();
     saveAction_->setEnabled(hasFile);
     programmAction_->setEnabled(hasFile && !session_.IsRunning());
-    checkAction_->setEnabled(hasFile && !exercisePath_.isEmpty() && !check_->IsRunning());
 }
 
 void EditorWindow::UpdatePosition() {

@@ -1,30 +1,27 @@
 // The source editor: a window of its own beside the main window that shows the
 // file named in the main window's file field, saves it, and programs it through
 // the main window's "Programm". It changes a file only when the user saves, and
-// asks before unsaved changes would be lost. With an exercise (beside the source
-// with the same name and .toml, or opened), "Check" runs its tests on the text
-// shown, in the background, and lists the results.
+// asks before unsaved changes would be lost. It hosts the exercise checking of
+// the text shown (CheckDock).
 #pragma once
 
 #include <QByteArray>
 #include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QString>
+#include <optional>
 
 #include "desktop/dialogs.h"
 #include "desktop/source_lines.h"
-#include "exercise/checker.h"
 #include "machine/controller.h"
 
 class QAction;
-class QDockWidget;
 class QLabel;
 
 namespace tavrin {
 
-class CheckPanel;
+class CheckDock;
 class CodeEditor;
-class ExerciseCheck;
 class SessionModel;
 class SyntaxHighlighter;
 
@@ -50,26 +47,13 @@ class EditorWindow final : public QMainWindow {
     // Unsaved changes are saved or discarded as the user answers; false when
     // the user cancels or the save fails.
     bool ConfirmDiscard();
-    // Runs the exercise's tests on the text shown (saved or not); the results
-    // appear in the check panel when done. Does nothing while a check runs.
-    void Check();
-    // Uses this exercise file for the following checks, whatever the source;
-    // false (after an error message) when the file is refused.
-    bool OpenExercise(const QString& path);
-    // Asks for an exercise file and opens it.
-    void ChooseExercise();
 
     const QString& FileName() const { return fileName_; }
     bool IsModified() const;
     CodeEditor& Editor() const { return *editor_; }
     QAction& SaveAction() const { return *saveAction_; }
     QAction& SaveAndProgrammAction() const { return *programmAction_; }
-    QAction& CheckAction() const { return *checkAction_; }
-    QAction& OpenExerciseAction() const { return *openExerciseAction_; }
-    CheckPanel& Results() const { return *panel_; }
-    bool IsChecking() const;
-    // The exercise file the next check uses, or empty.
-    const QString& ExerciseFile() const { return exercisePath_; }
+    CheckDock& Checking() const { return *check_; }
     // The 1-based line of the last assembler error shown, or 0.
     int MarkedLine() const;
 
@@ -82,6 +66,9 @@ class EditorWindow final : public QMainWindow {
     void Load(const QString& fileName);
     // The document's lines with the ends they will be saved with.
     SourceLines ShownLines() const;
+    // The document as the file would hold it; none, after telling the user
+    // where and that `nothingDone` (a sentence), when it cannot.
+    std::optional<QByteArray> ShownBytes(const QString& nothingDone);
     void FollowFileField();
     // Reads the file again when it changed on disk and nothing is unsaved here.
     void ReloadIfChangedOnDisk();
@@ -89,10 +76,6 @@ class EditorWindow final : public QMainWindow {
     // Watches the file shown, afresh after each load and save.
     void Watch();
     void OnProgrammed(bool ok, int errorLine, const QString& errorText);
-    // The exercise beside the file shown, unless one was opened; shows it.
-    void FindExercise();
-    void ShowExercise();
-    void OnChecked(const exercise::SubmissionResult& result);
     // Marks the 1-based line as the assembler's errors are marked, and shows it.
     void MarkLine(int line);
     void OnContentsChanged();
@@ -109,13 +92,7 @@ class EditorWindow final : public QMainWindow {
     SyntaxHighlighter* highlighter_ = nullptr;
     QAction* saveAction_ = nullptr;
     QAction* programmAction_ = nullptr;
-    QAction* checkAction_ = nullptr;
-    QAction* openExerciseAction_ = nullptr;
-    QDockWidget* checkDock_ = nullptr;
-    CheckPanel* panel_ = nullptr;
-    ExerciseCheck* check_ = nullptr;
-    QString exercisePath_;
-    bool exerciseOpened_ = false;  // chosen with "Open exercise...", not found beside the file
+    CheckDock* check_ = nullptr;
     QLabel* position_ = nullptr;
     QFileSystemWatcher watcher_;
     // The file shown; empty when there is none (the field is empty, or the

@@ -46,6 +46,14 @@ QVBoxLayout* NewSection(const QString& title, QWidget* section) {
     return layout;
 }
 
+// A table of words whose columns are as wide as their contents.
+QTableView* NewWordTable(QAbstractItemModel& model, QWidget* parent) {
+    QTableView* view = NewTable(model, parent);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
 QPushButton* NewButton(const QString& text, const QKeySequence& key, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
@@ -59,17 +67,8 @@ QString HaltText(HaltReason reason, const Fault& fault, Word cp) {
 
 }  // namespace
 
-InspectorWindow::InspectorWindow(SessionModel& session, QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      session_(session),
-      controller_(session.Machine()),
-      memoryModel_(controller_),
-      stackModel_(QStringLiteral("Address")),
-      cellsModel_(QStringLiteral("Cell")) {
-    setWindowTitle(QStringLiteral("Tavrin Inspector"));
-    resize(1000, 680);
-
-    // The controls: one row of buttons with the speed at its end.
+QHBoxLayout* InspectorWindow::BuildControls() {
+    // One row of buttons with the speed at its end.
     step_ = NewButton(QStringLiteral("Step"), QKeySequence(Qt::Key_F10), this);
     stepBack_ = NewButton(QStringLiteral("Step back"), QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
     run_ = NewButton(QStringLiteral("Run to breakpoint"), QKeySequence(Qt::Key_F5), this);
@@ -97,6 +96,10 @@ InspectorWindow::InspectorWindow(SessionModel& session, QWidget* parent)
     connect(stop_, &QPushButton::clicked, this, &InspectorWindow::StopRun);
     connect(editor_, &QPushButton::clicked, this, &InspectorWindow::editorRequested);
     connect(speed_, &QComboBox::currentIndexChanged, this, &InspectorWindow::SelectSpeed);
+    return controls;
+}
+
+void InspectorWindow::BuildShortcuts() {
     const std::array<std::pair<QKeySequence, void (InspectorWindow::*)()>, 4> keys = {{
         {QKeySequence(Qt::Key_F10), &InspectorWindow::Step},
         {QKeySequence(Qt::SHIFT | Qt::Key_F10), &InspectorWindow::StepBack},
@@ -108,6 +111,20 @@ InspectorWindow::InspectorWindow(SessionModel& session, QWidget* parent)
     }
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this), &QShortcut::activated, this,
             &InspectorWindow::editorRequested);
+}
+
+InspectorWindow::InspectorWindow(SessionModel& session, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      session_(session),
+      controller_(session.Machine()),
+      memoryModel_(controller_),
+      stackModel_(QStringLiteral("Address")),
+      cellsModel_(QStringLiteral("Cell")) {
+    setWindowTitle(QStringLiteral("Tavrin Inspector"));
+    resize(1000, 680);
+
+    QHBoxLayout* controls = BuildControls();
+    BuildShortcuts();
 
     status_ = new QLabel(this);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -118,6 +135,42 @@ InspectorWindow::InspectorWindow(SessionModel& session, QWidget* parent)
     note->setPalette(muted);
 
     // Registers, stack and cells on the left; the memory listing takes the rest.
+    QWidget* registers = BuildRegisters();
+    QWidget* stack = BuildStack();
+    QWidget* cells = BuildCells();
+    auto* left = new QWidget(this);
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->addWidget(registers);
+    leftColumn->addWidget(stack, 3);
+    leftColumn->addWidget(cells, 2);
+    QWidget* memory = BuildMemory();
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(left);
+    splitter->addWidget(memory);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({330, 670});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(status_);
+    layout->addWidget(note);
+    layout->addWidget(splitter, 1);
+
+    connect(&session_, &SessionModel::programmed, this, &InspectorWindow::TakeSources);
+    connect(&session_, &SessionModel::cleared, this, &InspectorWindow::TakeSources);
+    TakeSources();
+
+    refreshTimer_.setInterval(kRefreshMilliseconds);
+    connect(&refreshTimer_, &QTimer::timeout, this, &InspectorWindow::Refresh);
+    Refresh();
+}
+
+InspectorWindow::~InspectorWindow() = default;
+
+QWidget* InspectorWindow::BuildRegisters() {
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     auto* registers = new QWidget(this);
     auto* grid = new QGridLayout;
@@ -148,25 +201,24 @@ InspectorWindow::InspectorWindow(SessionModel& session, QWidget* parent)
     grid->addWidget(port_, portRow, 1, Qt::AlignRight);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
+    return registers;
+}
 
+QWidget* InspectorWindow::BuildStack() {
     auto* stack = new QWidget(this);
-    stackView_ = NewTable(stackModel_, stack);
+    stackView_ = NewWordTable(stackModel_, stack);
     NewSection(QStringLiteral("Stack (sp to the top of memory)"), stack)->addWidget(stackView_);
+    return stack;
+}
+
+QWidget* InspectorWindow::BuildCells() {
     auto* cells = new QWidget(this);
-    cellsView_ = NewTable(cellsModel_, cells);
+    cellsView_ = NewWordTable(cellsModel_, cells);
     NewSection(QStringLiteral("Internal I/O cells used"), cells)->addWidget(cellsView_);
-    for (QTableView* view : {stackView_, cellsView_}) {
-        view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        view->horizontalHeader()->setStretchLastSection(true);
-    }
+    return cells;
+}
 
-    auto* left = new QWidget(this);
-    auto* leftColumn = new QVBoxLayout(left);
-    leftColumn->setContentsMargins(0, 0, 0, 0);
-    leftColumn->addWidget(registers);
-    leftColumn->addWidget(stack, 3);
-    leftColumn->addWidget(cells, 2);
-
+QWidget* InspectorWindow::BuildMemory() {
     auto* memory = new QWidget(this);
     memoryView_ = NewTable(memoryModel_, memory);
     NewSection(QStringLiteral("Memory (double-click a record to set or clear a breakpoint)"),
@@ -182,30 +234,8 @@ InspectorWindow::InspectorWindow(SessionModel& session, QWidget* parent)
     header->setStretchLastSection(true);
     connect(memoryView_, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { ToggleBreakpoint(index.row()); });
-
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(left);
-    splitter->addWidget(memory);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({330, 670});
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(controls);
-    layout->addWidget(status_);
-    layout->addWidget(note);
-    layout->addWidget(splitter, 1);
-
-    connect(&session_, &SessionModel::programmed, this, &InspectorWindow::TakeSources);
-    connect(&session_, &SessionModel::cleared, this, &InspectorWindow::TakeSources);
-    TakeSources();
-
-    refreshTimer_.setInterval(kRefreshMilliseconds);
-    connect(&refreshTimer_, &QTimer::timeout, this, &InspectorWindow::Refresh);
-    Refresh();
+    return memory;
 }
-
-InspectorWindow::~InspectorWindow() = default;
 
 void InspectorWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

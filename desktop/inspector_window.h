@@ -16,6 +16,7 @@
 #include "word/register_table.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -65,6 +66,14 @@ class InspectorWindow final : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The window's parts, built once by the constructor.
+    QHBoxLayout* BuildControls();
+    void BuildShortcuts();
+    QWidget* BuildRegisters();
+    QWidget* BuildStack();
+    QWidget* BuildCells();
+    QWidget* BuildMemory();
+
     void Show(const MachineSnapshot& snapshot, bool running);
     void ShowRegisters(const RegisterValues& registers, Word selectedPort);
     void ShowStack(const MachineSnapshot& snapshot);

@@ -266,14 +266,27 @@ TEST_F(Runner, DumpMemoryAddsEveryRecordToTheReport) {
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
-    std::string errStart;
+    std::string err;  // whole stderr
 };
 
 void PrintTo(const UsageCase& c, std::ostream* os) {
     *os << c.name << ":";
     for (const std::string& arg : c.args) *os << " " << arg;
-    *os << " -> " << tavrin::test::Quoted(c.errStart);
+    *os << " -> " << tavrin::test::Quoted(c.err);
 }
+
+// A refused command line: the reason, then where to look.
+std::string Refused(const std::string& reason) {
+    return "tavrin-run: " + reason + "\nTry 'tavrin-run --help'.\n";
+}
+
+const std::string kCheckAlone =
+    "--check takes its steps, ports and inputs from the exercise; it cannot be combined with "
+    "--steps, --port, --no-delay, --json, --dump-memory, --listing or --trace";
+const std::string kLinkAlone =
+    "--link makes a link only; it takes no other options than --base and --embed";
+const std::string kListingAlone =
+    "--listing assembles only; it cannot be combined with --json, --trace or --steps";
 
 class Usage : public Runner, public ::testing::WithParamInterface<UsageCase> {};
 
@@ -281,59 +294,166 @@ TEST_P(Usage, IsRefusedWithExitOne) {
     const Outcome outcome = Run("STOP", GetParam().args);
     EXPECT_EQ(outcome.exit, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_TRUE(outcome.err.starts_with(GetParam().errStart)) << outcome.err;
+    EXPECT_EQ(outcome.err, GetParam().err);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, Usage,
     ::testing::Values(
-        UsageCase{"NoFile", {}, "tavrin-run: no FILE given"},
-        UsageCase{"TwoFiles", {"{src}", "{src}"}, "tavrin-run: only one FILE"},
-        UsageCase{"UnknownOption", {"--fast", "{src}"}, "tavrin-run: unknown option '--fast'"},
-        UsageCase{"StepsZero", {"--steps", "0", "{src}"}, "tavrin-run: --steps needs a positive"},
-        UsageCase{"StepsText", {"--steps", "ten", "{src}"}, "tavrin-run: --steps needs a positive"},
-        UsageCase{"StepsMissing", {"{src}", "--steps"}, "tavrin-run: --steps needs a count"},
-        UsageCase{"PortE", {"--port", "E=1", "{src}"}, "tavrin-run: --port needs X=V"},
-        UsageCase{"PortNotANumber", {"--port", "A=x1", "{src}"}, "tavrin-run: --port needs X=V"},
-        UsageCase{"DumpWithoutJson", {"--dump-memory", "{src}"}, "tavrin-run: --dump-memory needs"},
-        UsageCase{"ListingWithJson", {"--listing", "--json", "{src}"}, "tavrin-run: --listing"},
-        UsageCase{"MissingFile", {"/nonexistent/prog.asm"}, "tavrin-run: cannot read"},
-        UsageCase{"CheckWithoutExercise", {"--check"}, "tavrin-run: --check needs an exercise"},
-        UsageCase{"CheckWithoutFile", {"--check", "ex.toml"}, "tavrin-run: no FILE given"},
+        UsageCase{"NoFile", {}, Refused("no FILE given")},
+        UsageCase{"OptionsButNoFile", {"--json", "--trace"}, Refused("no FILE given")},
+        UsageCase{"TwoFiles", {"{src}", "{src}"}, Refused("only one FILE may be given")},
+        UsageCase{"UnknownOption", {"--fast", "{src}"}, Refused("unknown option '--fast'")},
+        UsageCase{"UnknownShortOption", {"-x", "{src}"}, Refused("unknown option '-x'")},
+        // The first problem from the left ends the parsing; --help rescues nothing.
+        UsageCase{"UnknownBeforeHelp", {"--fast", "--help"}, Refused("unknown option '--fast'")},
+        UsageCase{"UnknownAfterHelp", {"--help", "--fast"}, Refused("unknown option '--fast'")},
+        UsageCase{"BadValueWithHelp",
+                  {"--help", "--steps", "0"},
+                  Refused("--steps needs a positive decimal count, not '0'")},
+        UsageCase{"FirstOfTwoProblems",
+                  {"--steps", "x", "--port", "E=1", "{src}"},
+                  Refused("--steps needs a positive decimal count, not 'x'")},
+        UsageCase{"StepsZero",
+                  {"--steps", "0", "{src}"},
+                  Refused("--steps needs a positive decimal count, not '0'")},
+        UsageCase{"StepsText",
+                  {"--steps", "ten", "{src}"},
+                  Refused("--steps needs a positive decimal count, not 'ten'")},
+        UsageCase{"StepsSigned",
+                  {"--steps", "+5", "{src}"},
+                  Refused("--steps needs a positive decimal count, not '+5'")},
+        UsageCase{"StepsNegative",
+                  {"--steps", "-5", "{src}"},
+                  Refused("--steps needs a positive decimal count, not '-5'")},
+        UsageCase{"StepsHex",
+                  {"--steps", "$10", "{src}"},
+                  Refused("--steps needs a positive decimal count, not '$10'")},
+        UsageCase{"StepsBeyond64Bits",
+                  {"--steps", "18446744073709551616", "{src}"},
+                  Refused("--steps needs a positive decimal count, not '18446744073709551616'")},
+        UsageCase{"StepsEmpty",
+                  {"--steps", "", "{src}"},
+                  Refused("--steps needs a positive decimal count, not ''")},
+        // The next argument is the value, whatever it looks like.
+        UsageCase{"StepsTakesTheNextArgument",
+                  {"--steps", "--json", "{src}"},
+                  Refused("--steps needs a positive decimal count, not '--json'")},
+        UsageCase{"StepsMissing", {"{src}", "--steps"}, Refused("--steps needs a count")},
+        UsageCase{"PortE",
+                  {"--port", "E=1", "{src}"},
+                  Refused("--port needs X=V with X one of A, B, C, D and V a number, not 'E=1'")},
+        UsageCase{"PortNotANumber",
+                  {"--port", "A=x1", "{src}"},
+                  Refused("--port needs X=V with X one of A, B, C, D and V a number, not 'A=x1'")},
+        UsageCase{"PortWithoutValue",
+                  {"--port", "A=", "{src}"},
+                  Refused("--port needs X=V with X one of A, B, C, D and V a number, not 'A='")},
+        UsageCase{"PortWithoutEquals",
+                  {"--port", "A:5", "{src}"},
+                  Refused("--port needs X=V with X one of A, B, C, D and V a number, not 'A:5'")},
+        UsageCase{"PortMissing", {"{src}", "--port"}, Refused("--port needs X=V")},
+        UsageCase{
+            "DumpWithoutJson", {"--dump-memory", "{src}"}, Refused("--dump-memory needs --json")},
+        UsageCase{"ListingWithJson", {"--listing", "--json", "{src}"}, Refused(kListingAlone)},
+        UsageCase{"ListingWithTrace", {"--trace", "--listing", "{src}"}, Refused(kListingAlone)},
+        UsageCase{
+            "ListingWithSteps", {"--listing", "--steps", "3", "{src}"}, Refused(kListingAlone)},
+        UsageCase{"MissingFile",
+                  {"/nonexistent/prog.asm"},
+                  "tavrin-run: cannot read '/nonexistent/prog.asm': No such file or directory\n"},
+        // After "--" every argument is a FILE, and "-" is one anyway.
+        UsageCase{"DoubleDashEndsTheOptions",
+                  {"--", "--help"},
+                  "tavrin-run: cannot read '--help': No such file or directory\n"},
+        UsageCase{"DashIsAFile", {"-"}, "tavrin-run: cannot read '-': No such file or directory\n"},
+        UsageCase{"CheckWithoutExercise", {"--check"}, Refused("--check needs an exercise file")},
+        UsageCase{"CheckWithEmptyExercise",
+                  {"--check", "", "{src}"},
+                  Refused("--check needs an exercise file")},
+        UsageCase{"CheckWithoutFile", {"--check", "ex.toml"}, Refused("no FILE given")},
         UsageCase{"CheckWithSteps",
                   {"--check", "ex.toml", "--steps", "5", "{src}"},
-                  "tavrin-run: --check takes its steps"},
+                  Refused(kCheckAlone)},
+        UsageCase{"CheckWithPort",
+                  {"--check", "ex.toml", "--port", "A=1", "{src}"},
+                  Refused(kCheckAlone)},
+        UsageCase{"CheckWithNoDelay",
+                  {"--check", "ex.toml", "--no-delay", "{src}"},
+                  Refused(kCheckAlone)},
+        UsageCase{"CheckWithJson", {"--check", "ex.toml", "--json", "{src}"}, Refused(kCheckAlone)},
+        UsageCase{"CheckWithDumpMemory",
+                  {"--check", "ex.toml", "--dump-memory", "{src}"},
+                  Refused(kCheckAlone)},
         UsageCase{
-            "CheckWithJson", {"--check", "ex.toml", "--json", "{src}"}, "tavrin-run: --check"},
-        UsageCase{"JobsWithoutCheck", {"-j", "2", "{src}"}, "tavrin-run: -j and --report need"},
-        UsageCase{"ReportWithoutCheck", {"--report", "json", "{src}"}, "tavrin-run: -j and"},
-        UsageCase{"JobsZero", {"--check", "ex.toml", "-j", "0", "{src}"}, "tavrin-run: -j needs"},
-        UsageCase{"JobsMissing", {"--check", "ex.toml", "{src}", "--jobs"}, "tavrin-run: --jobs"},
+            "CheckWithListing", {"--check", "ex.toml", "--listing", "{src}"}, Refused(kCheckAlone)},
+        UsageCase{
+            "CheckWithTrace", {"--check", "ex.toml", "--trace", "{src}"}, Refused(kCheckAlone)},
+        UsageCase{"CheckAloneBeforeGradescopeFiles",
+                  {"--check", "ex.toml", "--trace", "--report", "gradescope", "{src}", "{src}"},
+                  Refused(kCheckAlone)},
+        UsageCase{
+            "JobsWithoutCheck", {"-j", "2", "{src}"}, Refused("-j and --report need --check")},
+        UsageCase{"LongJobsWithoutCheck",
+                  {"--jobs", "2", "{src}"},
+                  Refused("-j and --report need --check")},
+        UsageCase{"ReportWithoutCheck",
+                  {"--report", "json", "{src}"},
+                  Refused("-j and --report need --check")},
+        UsageCase{"ReportWithoutCheckBeforeTwoFiles",
+                  {"--report", "json", "{src}", "{src}"},
+                  Refused("-j and --report need --check")},
+        UsageCase{"TwoFilesBeforeDumpWithoutJson",
+                  {"--dump-memory", "{src}", "{src}"},
+                  Refused("only one FILE may be given")},
+        UsageCase{"JobsZero",
+                  {"--check", "ex.toml", "-j", "0", "{src}"},
+                  Refused("-j needs a count from 1 to 1024")},
+        UsageCase{"JobsTooMany",
+                  {"--check", "ex.toml", "-j", "1025", "{src}"},
+                  Refused("-j needs a count from 1 to 1024")},
+        UsageCase{"JobsText",
+                  {"--check", "ex.toml", "--jobs", "two", "{src}"},
+                  Refused("--jobs needs a count from 1 to 1024")},
+        UsageCase{"JobsMissing",
+                  {"--check", "ex.toml", "{src}", "--jobs"},
+                  Refused("--jobs needs a count from 1 to 1024")},
+        UsageCase{"ShortJobsMissing",
+                  {"--check", "ex.toml", "{src}", "-j"},
+                  Refused("-j needs a count from 1 to 1024")},
         UsageCase{"UnknownReport",
                   {"--check", "ex.toml", "--report", "xml", "{src}"},
-                  "tavrin-run: --report needs json, junit or gradescope"},
+                  Refused("--report needs json, junit or gradescope")},
+        UsageCase{"TextIsNoReport",
+                  {"--check", "ex.toml", "--report", "text", "{src}"},
+                  Refused("--report needs json, junit or gradescope")},
+        UsageCase{"ReportMissing",
+                  {"--check", "ex.toml", "{src}", "--report"},
+                  Refused("--report needs json, junit or gradescope")},
         UsageCase{"GradescopeWithTwoFiles",
                   {"--check", "ex.toml", "--report", "gradescope", "{src}", "{src}"},
-                  "tavrin-run: --report gradescope checks exactly one FILE"},
+                  Refused("--report gradescope checks exactly one FILE")},
         UsageCase{"MissingExercise",
                   {"--check", "none.toml", "{src}"},
                   "tavrin-run: none.toml: cannot read the file: No such file or directory\n"},
-        UsageCase{"LinkWithoutExercise", {"--link"}, "tavrin-run: --link needs an exercise file"},
+        UsageCase{"LinkWithoutExercise", {"--link"}, Refused("--link needs an exercise file")},
         UsageCase{"LinkWithoutBase",
                   {"--link", "ex.toml", "{src}"},
-                  "tavrin-run: --link needs --base URL"},
+                  Refused("--link needs --base URL, the page's address")},
         UsageCase{"LinkWithTwoSources",
                   {"--link", "ex.toml", "--base", "http://x/", "{src}", "{src}"},
-                  "tavrin-run: --link takes at most one SOURCE"},
+                  Refused("--link takes at most one SOURCE")},
         UsageCase{"LinkWithCheck",
                   {"--link", "ex.toml", "--base", "http://x/", "--check", "ex.toml"},
-                  "tavrin-run: --link makes a link only"},
+                  Refused(kLinkAlone)},
         UsageCase{"LinkWithJson",
                   {"--link", "ex.toml", "--base", "http://x/", "--json"},
-                  "tavrin-run: --link makes a link only"},
+                  Refused(kLinkAlone)},
         UsageCase{"BaseWithoutLink",
                   {"--base", "http://x/", "{src}"},
-                  "tavrin-run: --base and --embed need --link"},
+                  Refused("--base and --embed need --link")},
+        UsageCase{
+            "EmbedWithoutLink", {"--embed", "{src}"}, Refused("--base and --embed need --link")},
         UsageCase{"LinkToAMissingExercise",
                   {"--link", "none.toml", "--base", "http://x/"},
                   "tavrin-run: cannot read 'none.toml': No such file or directory\n"}),
@@ -610,13 +730,64 @@ TEST_F(Runner, LinkRefusesWhatThePageCouldNotOpen) {
         Run("", cases[3].args).err.ends_with("KiB long, more than the 64 KiB a link may have\n"));
 }
 
+// The whole text: it is the runner's manual at hand.
+const std::string kUsageText =
+    "Usage: tavrin-run [OPTIONS] FILE\n"
+    "       tavrin-run --check EXERCISE [-j N] [--report FORMAT] FILE...\n"
+    "       tavrin-run --link EXERCISE [SOURCE] --base URL [--embed]\n"
+    "Assembles FILE into a fresh 1024-record controller and runs it until it stops.\n"
+    "With --check, runs the tests of the exercise file on every FILE instead.\n"
+    "With --link, prints a link to the page at URL that opens the exercise and SOURCE.\n"
+    "\n"
+    "Options:\n"
+    "  --steps N       end the run after N executed instructions (exit 4)\n"
+    "  --port X=V      IN from Port X (A, B, C or D) returns V until the program writes X\n"
+    "  --no-delay      writes to the delay port return at once\n"
+    "  --json          print a one-line JSON report as the last line of stdout\n"
+    "  --dump-memory   add all 1024 records to the JSON report (needs --json)\n"
+    "  --listing       assemble only and print one line per record\n"
+    "  --trace         print one line per executed instruction to stderr\n"
+    "  --check EXERCISE  run the tests of EXERCISE (a .toml file) on every FILE and\n"
+    "                  print \"FILE: TEST: PASS\" or \"FILE: TEST: FAIL: <difference>\"\n"
+    "                  per test and \"FILE: <points>/<max> points\" per file\n"
+    "  -j, --jobs N    check N files at a time (default: one per core)\n"
+    "  --report FORMAT print a report instead of the lines: json, junit (JUnit XML)\n"
+    "                  or gradescope (results.json, for exactly one FILE)\n"
+    "  --link EXERCISE print a link that opens EXERCISE (a .toml file) in the page's\n"
+    "                  check pane and SOURCE, if given, in its editor\n"
+    "  --base URL      the page's address for --link\n"
+    "  --embed         the link opens the page embedded: the main window and editor\n"
+    "  --help          show this text\n"
+    "  --version       show the version\n"
+    "\n"
+    "Port 0: IN reads a line of stdin (end of input gives 0), OUT prints\n"
+    "\"AKKU to Port 0: <value>\". Ports 65537 to 65540 are Port A to Port D; every OUT\n"
+    "prints \"Port A: <value>\" (B, C, D likewise).\n"
+    "\n"
+    "Exit status: 0 stopped, 1 usage error or unreadable file, 2 parser error,\n"
+    "3 machine fault, 4 step limit reached. With --check: 0 every test of every FILE\n"
+    "passed, 5 some test failed, 1 usage error or refused exercise file.\n"
+    "With --link: 0 link printed, 1 usage error, unreadable or refused file, or a link\n"
+    "longer than 64 KiB.\n";
+
+// Help and version win over everything but a refused option, with or
+// without a FILE.
 TEST_F(Runner, HelpAndVersion) {
-    const Outcome help = Run("", {"--help"});
-    EXPECT_EQ(help.exit, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: tavrin-run [OPTIONS] FILE\n"));
-    const Outcome version = Run("", {"--version"});
-    EXPECT_EQ(version.exit, 0);
-    EXPECT_TRUE(version.out.starts_with("tavrin-run ")) << version.out;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"{src}", "--help"}, {"--dump-memory", "-h", "a", "b"}}) {
+        const Outcome help = Run("", args);
+        EXPECT_EQ(help.exit, 0) << args.front();
+        EXPECT_EQ(help.out, kUsageText) << args.front();
+        EXPECT_EQ(help.err, "") << args.front();
+    }
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--version"}, {"--check", "x", "--version"}}) {
+        const Outcome version = Run("", args);
+        EXPECT_EQ(version.exit, 0) << args.front();
+        EXPECT_TRUE(version.out.starts_with("tavrin-run ")) << version.out;
+        EXPECT_EQ(LinesOf(version.out).size(), 1u) << version.out;
+        EXPECT_EQ(version.err, "") << args.front();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -12,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "desktop/application.h"
+#include "desktop/check_dock.h"
 #include "desktop/check_panel.h"
 #include "desktop/code_editor.h"
 #include "desktop/editor_window.h"
@@ -32,13 +34,14 @@ const QByteArray kOffByOne = "IN\nIOPTU 65537\nloop:\nOUT\nSUBU 1\nCMPU 0\nJP lo
 
 class CheckTest : public test::EditorFixture {
   protected:
-    QTreeWidget& Rows() { return Editor().Results().Results(); }
+    QTreeWidget& Rows() { return Dock().Results().Results(); }
     // Runs a check to its end, as Ctrl+T does.
     void CheckAndWait() {
-        Editor().CheckAction().trigger();
-        test::WaitUntil([&] { return !Editor().IsChecking(); });
+        Dock().CheckAction().trigger();
+        test::WaitUntil([&] { return !Dock().IsChecking(); });
     }
     QString Cell(int row, int column) { return Rows().topLevelItem(row)->text(column); }
+    CheckDock& Dock() { return Editor().Checking(); }
     void ReplaceText(const QString& text) {
         QTextCursor cursor(Editor().Editor().document());
         cursor.select(QTextCursor::Document);
@@ -50,9 +53,9 @@ TEST_F(CheckTest, ChecksTheShownTextAgainstTheExerciseBesideIt) {
     const QString exercise = Write("count.toml", kCountDown);
     const QString source = Write("count.asm", kOffByOne);
     EditorWindow& editor = Start(source);
-    EXPECT_EQ(editor.ExerciseFile(), exercise);
-    ASSERT_TRUE(editor.CheckAction().isEnabled());
-    EXPECT_EQ(editor.CheckAction().shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    EXPECT_EQ(Dock().ExerciseFile(), exercise);
+    ASSERT_TRUE(Dock().CheckAction().isEnabled());
+    EXPECT_EQ(Dock().CheckAction().shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
 
     // The main window's machine holds its own program and keeps it.
     app->Window().OnWidgetEvent(ids::kProgramm);
@@ -61,18 +64,19 @@ TEST_F(CheckTest, ChecksTheShownTextAgainstTheExerciseBesideIt) {
     const Instruction first = *state.memory.RecordAt(0);
 
     CheckAndWait();
+    EXPECT_EQ(editor.statusBar()->currentMessage(), "Checked: 1/3 points");
     ASSERT_EQ(Rows().topLevelItemCount(), 2);
     EXPECT_EQ(Cell(0, CheckPanel::kTest), "from 3");
     EXPECT_EQ(Cell(0, CheckPanel::kResult), "FAIL");
     EXPECT_EQ(Cell(0, CheckPanel::kMessage), "Port A: expected 3 2 1 0, got 3 2 1");
     EXPECT_EQ(Cell(1, CheckPanel::kResult), "PASS");
-    EXPECT_EQ(Editor().Results().Summary(), "1/3 points");
+    EXPECT_EQ(Dock().Results().Summary(), "1/3 points");
 
     // Fixed but not saved: the check runs on what the editor shows.
     ReplaceText(QString::fromLatin1(kOffByOne).replace("JP loop", "JNN loop"));
     CheckAndWait();
     EXPECT_EQ(Cell(0, CheckPanel::kResult), "PASS");
-    EXPECT_EQ(Editor().Results().Summary(), "3/3 points");
+    EXPECT_EQ(Dock().Results().Summary(), "3/3 points");
     QFile file(source);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), kOffByOne);
@@ -87,15 +91,15 @@ TEST_F(CheckTest, ChecksTheShownTextAgainstTheExerciseBesideIt) {
 TEST_F(CheckTest, RunsInTheBackground) {
     Write("spin.toml",
           "title = \"t\"\nsteps = 200000\n[[test]]\nname = \"a\"\n[[test]]\nname = \"b\"\n");
-    EditorWindow& editor = Start(Write("spin.asm", "loop:\nJMP loop\n"));
-    editor.CheckAction().trigger();
-    EXPECT_TRUE(editor.IsChecking());
-    EXPECT_FALSE(editor.CheckAction().isEnabled());
-    EXPECT_EQ(editor.Results().Summary(), "Checking...");
+    Start(Write("spin.asm", "loop:\nJMP loop\n"));
+    Dock().CheckAction().trigger();
+    EXPECT_TRUE(Dock().IsChecking());
+    EXPECT_FALSE(Dock().CheckAction().isEnabled());
+    EXPECT_EQ(Dock().Results().Summary(), "Checking...");
     // Asking again while it runs starts nothing new.
-    editor.Check();
-    test::WaitUntil([&] { return !editor.IsChecking(); });
-    EXPECT_TRUE(editor.CheckAction().isEnabled());
+    Dock().Check();
+    test::WaitUntil([&] { return !Dock().IsChecking(); });
+    EXPECT_TRUE(Dock().CheckAction().isEnabled());
     ASSERT_EQ(Rows().topLevelItemCount(), 2);
     EXPECT_EQ(Cell(1, CheckPanel::kMessage), "halt: expected stop, got limit after 200000 steps");
 }
@@ -121,14 +125,15 @@ TEST_F(CheckTest, DoubleClickOnAParserErrorMarksItsLine) {
 
 TEST_F(CheckTest, AnExerciseCanBeOpenedAndARefusedOneIsTold) {
     EditorWindow& editor = Start(Write("count.asm", kOffByOne));
-    EXPECT_TRUE(editor.ExerciseFile().isEmpty());
-    EXPECT_FALSE(editor.CheckAction().isEnabled());
+    EXPECT_TRUE(Dock().ExerciseFile().isEmpty());
+    EXPECT_FALSE(Dock().CheckAction().isEnabled());
+    EXPECT_FALSE(Dock().isVisible());
 
     const QString refused =
         Write("broken.toml", "title = \"t\"\n[[test]]\nname = \"a\"\nseed = -1\n");
     dialogs.fileAnswers = {refused};
-    editor.OpenExerciseAction().trigger();
-    EXPECT_TRUE(editor.ExerciseFile().isEmpty());
+    Dock().OpenExerciseAction().trigger();
+    EXPECT_TRUE(Dock().ExerciseFile().isEmpty());
     ASSERT_FALSE(dialogs.Messages().empty());
     EXPECT_TRUE(dialogs.Messages().back().text.contains(
         refused + ":4: test.seed: expected an integer from 0 to 4294967295, not -1"))
@@ -136,18 +141,61 @@ TEST_F(CheckTest, AnExerciseCanBeOpenedAndARefusedOneIsTold) {
 
     const QString exercise = Write("elsewhere.toml", kCountDown);
     dialogs.fileAnswers = {exercise};
-    editor.OpenExerciseAction().trigger();
-    EXPECT_EQ(editor.ExerciseFile(), exercise);
+    Dock().OpenExerciseAction().trigger();
+    EXPECT_EQ(Dock().ExerciseFile(), exercise);
+    EXPECT_TRUE(Dock().isVisible());
     CheckAndWait();
-    EXPECT_EQ(editor.Results().Summary(), "1/3 points");
+    EXPECT_EQ(Dock().Results().Summary(), "1/3 points");
+
+    // An opened exercise stays for the next source.
+    const QString other = Write("other.asm", kOffByOne);
+    dialogs.fileAnswers = {other};
+    app->Window().OnWidgetEvent(ids::kLoad);
+    test::WaitUntil([&] { return editor.FileName() == other; });
+    EXPECT_EQ(Dock().ExerciseFile(), exercise);
+    EXPECT_TRUE(Dock().CheckAction().isEnabled());
+}
+
+// The exercise is read again for each check: one broken since it was found is
+// told then, before the text is looked at.
+TEST_F(CheckTest, AnExerciseBrokenSinceItWasFoundIsToldAtTheCheck) {
+    const QString exercise = Write("count.toml", kCountDown);
+    Start(Write("count.asm", kOffByOne));
+    ASSERT_TRUE(Dock().CheckAction().isEnabled());
+    Write("count.toml", "title = \"t\"\n[[test]]\nname = \"a\"\nseed = -1\n");
+    ReplaceText(QStringLiteral("IN\nOUT \u2014\n"));
+    Dock().CheckAction().trigger();
+    EXPECT_FALSE(Dock().IsChecking());
+    const QString reason =
+        exercise + ":4: test.seed: expected an integer from 0 to 4294967295, not -1";
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages().back().text, "The exercise file was refused:\n" + reason);
+    EXPECT_EQ(Dock().Results().Summary(), reason);
+    EXPECT_EQ(Rows().topLevelItemCount(), 0);
+}
+
+// A character that no byte stands for is found before anything runs.
+TEST_F(CheckTest, TextAFileCannotHoldIsNotChecked) {
+    Write("count.toml", kCountDown);
+    EditorWindow& editor = Start(Write("count.asm", kOffByOne));
+    ReplaceText(QStringLiteral("IN\nOUT \u2014\n"));
+    Dock().CheckAction().trigger();
+    EXPECT_FALSE(Dock().IsChecking());
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages().back().text,
+              QStringLiteral("Line 2, column 5 holds the character \"\u2014\", which a source "
+                             "file cannot hold (only 8-bit characters). Nothing was checked."));
+    EXPECT_EQ(editor.Editor().textCursor().blockNumber(), 1);
+    EXPECT_EQ(Rows().topLevelItemCount(), 0);
+    EXPECT_EQ(Dock().Results().Summary(), "Check (Ctrl+T) runs its 2 tests.");
 }
 
 // Closing with a check in progress stops it instead of waiting for its end.
 TEST_F(CheckTest, ShutdownDuringACheck) {
     Write("long.toml", "title = \"t\"\nsteps = 1000000000000\n[[test]]\nname = \"a\"\n");
-    EditorWindow& editor = Start(Write("long.asm", "loop:\nJMP loop\n"));
-    editor.CheckAction().trigger();
-    ASSERT_TRUE(editor.IsChecking());
+    Start(Write("long.asm", "loop:\nJMP loop\n"));
+    Dock().CheckAction().trigger();
+    ASSERT_TRUE(Dock().IsChecking());
     app->Shutdown();
     app.reset();
 }

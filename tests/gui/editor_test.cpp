@@ -402,7 +402,10 @@ TEST_F(EditorTest, FailedSaveLosesNothing) {
     test::WaitUntil([&] { return editor.FileName() == real; });
     TypeAt(1, QStringLiteral("# \u03C0\n"));
     EXPECT_FALSE(editor.Save());
-    EXPECT_EQ(Errors().size(), 2u);
+    ASSERT_EQ(Errors().size(), 2u);
+    EXPECT_EQ(Errors().back().text,
+              QStringLiteral("Line 1, column 3 holds the character \"\u03C0\", which a source "
+                             "file cannot hold (only 8-bit characters). Nothing was saved."));
     EXPECT_EQ(Read(real), "OUT\n");
 }
 
