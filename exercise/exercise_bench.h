@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "exercise/exercise.h"
 #include "machine/controller.h"
 #include "machine/user_console.h"
@@ -32,11 +33,11 @@ struct Recording {
     }
 };
 
-class ExerciseBench final : public UserConsole {
+class ExerciseBench final : public UserConsole, public BoardWatcher {
   public:
     explicit ExerciseBench(const TestCase& test);
 
-    // Installs the console and the port callbacks; the bench must outlive the
+    // Installs the console and the board; the bench must outlive the
     // controller's runs.
     void Attach(Controller& controller);
 
@@ -48,15 +49,14 @@ class ExerciseBench final : public UserConsole {
     const Recording& Output() const { return output_; }
     const Recording& Written(std::size_t port) const { return written_[port]; }
 
-  private:
-    Word Write(Word port, Word value);
-    Word Read(Word port) const;
+    void Written(std::size_t index, Word value) override { written_[index].Add(value); }
 
+  private:
     const std::vector<std::string>& input_;
     std::size_t answered_ = 0;
-    std::array<Word, kBoardPorts> ports_;
+    Board board_;
     Recording output_;
-    std::array<Recording, kBoardPorts> written_;
+    std::array<Recording, ports::kBoardPorts> written_;
 };
 
 }  // namespace tavrin::exercise

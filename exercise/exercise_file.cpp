@@ -209,7 +209,7 @@ void ReadExpectation(Reader& reader, const toml::node& node, Expectation& expect
     }
     if (const toml::node* output = table->get("output"))
         expect.output = reader.WordList(*output, "test.expect.output");
-    for (std::size_t port = 0; port < kBoardPorts; ++port) {
+    for (std::size_t port = 0; port < ports::kBoardPorts; ++port) {
         const std::string key(1, kPortKeys[port]);
         if (const toml::node* values = table->get(key))
             expect.ports[port] = reader.WordList(*values, "test.expect." + key);
@@ -246,7 +246,8 @@ void ReadInput(Reader& reader, const toml::node& node, std::vector<std::string>&
     }
 }
 
-void ReadPorts(Reader& reader, const toml::node& node, std::array<Word, kBoardPorts>& ports) {
+void ReadPorts(Reader& reader, const toml::node& node,
+               std::array<Word, ports::kBoardPorts>& ports) {
     const auto* table = node.as_table();
     if (table == nullptr) {
         reader.WrongType(node, "test.ports", "a table");

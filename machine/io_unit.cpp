@@ -4,7 +4,6 @@
 #include <chrono>
 #include <ctime>
 
-#include "machine/controller.h"
 #include "word/word_text.h"
 
 namespace tavrin {
@@ -37,9 +36,9 @@ std::mt19937 SeededGenerator() {
 
 }  // namespace
 
-IoUnit::IoUnit(MachineState& state, Controller& controller)
+IoUnit::IoUnit(MachineState& state, StoppableWait& wait)
     : state_(state),
-      controller_(controller),
+      wait_(wait),
       cells_(std::make_unique<std::array<Word, ports::kLastCell + 1>>()),
       random_(SeededGenerator()) {}
 
@@ -50,12 +49,6 @@ Word IoUnit::In() {
 
 Word IoUnit::Out() {
     WritePort(port_, state_.akku.Get());
-    return kDone;
-}
-
-Word IoUnit::SetCallbacks(OutCallback output, InCallback input) {
-    outCallback_ = std::move(output);
-    inCallback_ = std::move(input);
     return kDone;
 }
 
@@ -111,8 +104,8 @@ Word IoUnit::ReadPort(Word port) {
         default:
             break;
     }
-    if (port > ports::kUser && port <= ports::kLastSystem) return 0;
-    return inCallback_ ? inCallback_(controller_, port, 0) : 0;
+    if (!ports::IsExternal(port)) return 0;
+    return external_ != nullptr ? external_->Read(port) : 0;
 }
 
 void IoUnit::WritePort(Word port, Word value) {
@@ -131,12 +124,12 @@ void IoUnit::WritePort(Word port, Word value) {
         if (clock_ != nullptr) {
             clock_->Delay(value);
         } else if (delayEnabled_) {
-            controller_.SleepUnlessStopped(std::chrono::milliseconds(value));
+            wait_.SleepUnlessStopped(std::chrono::milliseconds(value));
         }
         return;
     }
-    if (port > ports::kUser && port <= ports::kLastSystem) return;
-    if (outCallback_) outCallback_(controller_, port, value);
+    if (!ports::IsExternal(port)) return;
+    if (external_ != nullptr) external_->Write(port, value);
 }
 
 }  // namespace tavrin

@@ -1,4 +1,5 @@
-// The port map of IN and OUT, the port 0 partner, the delay and the callbacks.
+// The port map of IN and OUT, the port 0 partner, the delay and the external
+// ports.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/function_ports.h"
 #include "tests/support/program.h"
 #include "tests/support/scripted_console.h"
 
@@ -73,8 +75,8 @@ TEST(IoUnit, InternalCellsKeepTheirValuesAcrossResetClearAndReprogramming) {
 
 TEST(IoUnit, IoptdSelectsFromTheVariableAndDoesNotFollowLaterChanges) {
     Controller controller(1024);
-    controller.SetIoCallbacks(nullptr,
-                              [](Controller&, Word port, Word) { return port == 65538 ? 222 : 0; });
+    test::FunctionPorts external(nullptr, [](Word port) { return port == 65538 ? 222 : 0; });
+    controller.SetExternalPorts(&external);
     // var at 6 holds 65538; IOPTD; change var; IN.
     Load(controller, {{OP_IOPTD, 6},
                       {OP_LDAU, 3},
@@ -146,7 +148,7 @@ TEST(IoUnit, RandomNumbersStayInRangeAndVary) {
 
 // A clock that answers fixed values and records the delays it was asked for.
 class FixedClock final : public SystemClock {
-public:
+  public:
     Word Ticks() override { return 1234; }
     Word SecondsSince1970() override { return 946684800; }
     void Delay(Word milliseconds) override { delays.push_back(milliseconds); }
@@ -196,19 +198,12 @@ TEST(IoUnit, UsedCellsAreListedOnceInPortOrderUntilCleared) {
     EXPECT_EQ(controller.Io().UsedCells(), (std::vector<std::pair<Word, Word>>{{7, 1}}));
 }
 
-TEST(IoUnit, ExternalPortsGoToTheCallbacks) {
+TEST(IoUnit, ExternalPortsGoToTheInstalledDevice) {
     Controller controller(1024);
     std::vector<std::pair<Word, Word>> written;
-    controller.SetIoCallbacks(
-        [&](Controller& c, Word port, Word value) {
-            EXPECT_EQ(&c, &controller);
-            written.emplace_back(port, value);
-            return 0;
-        },
-        [](Controller&, Word port, Word zero) {
-            EXPECT_EQ(zero, 0);
-            return port == -5 ? 55 : port + 1;
-        });
+    test::FunctionPorts external([&](Word port, Word value) { written.emplace_back(port, value); },
+                                 [](Word port) { return port == -5 ? 55 : port + 1; });
+    controller.SetExternalPorts(&external);
     EXPECT_EQ(ReadPort(controller, -5), 55);
     EXPECT_EQ(ReadPort(controller, 65537), 65538);
     EXPECT_EQ(ReadPort(controller, 65536), 0);  // a system port, never external
@@ -216,6 +211,11 @@ TEST(IoUnit, ExternalPortsGoToTheCallbacks) {
     WritePort(controller, -1, 8);
     WritePort(controller, 65536, 9);
     EXPECT_EQ(written, (std::vector<std::pair<Word, Word>>{{65540, 7}, {-1, 8}}));
+    // Without one they read 0 and take writes without effect.
+    controller.SetExternalPorts(nullptr);
+    EXPECT_EQ(ReadPort(controller, 65537), 0);
+    WritePort(controller, 65537, 1);
+    EXPECT_EQ(written.size(), 2u);
 }
 
 TEST(IoUnit, PortZeroAsksTheUserAndConvertsTheAnswer) {

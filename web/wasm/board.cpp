@@ -8,15 +8,7 @@ namespace tavrin::web {
 
 Board::Board() {
     Controller& controller = session.Machine();
-    controller.SetIoCallbacks(
-        [this](Controller&, Word port, Word value) {
-            if (PortModel* panel = PanelFor(port)) panel->SetValue(value);
-            return Word{0};
-        },
-        [this](Controller&, Word port, Word) {
-            PortModel* panel = PanelFor(port);
-            return panel != nullptr ? panel->GetValue() : Word{0};
-        });
+    controller.SetExternalPorts(&panels);
     controller.Io().SetConsole(&console);
     controller.Io().SetClock(&clock);
 }
@@ -24,11 +16,6 @@ Board::Board() {
 void Board::Defer(Pending what) {
     pending = what;
     session.Stop();
-}
-
-PortModel* Board::PanelFor(Word port) {
-    const UWord index = static_cast<UWord>(port) - static_cast<UWord>(kPortA);
-    return index < kPanels ? &panels[index] : nullptr;
 }
 
 std::optional<std::string> PageConsole::AskNumber(std::string_view title, std::string_view message,
@@ -71,8 +58,8 @@ Board& TheBoard() {
 }
 
 PortModel* Panel(int index) {
-    return index >= 0 && index < kPanels ? &TheBoard().panels[static_cast<std::size_t>(index)]
-                                         : nullptr;
+    const auto i = static_cast<std::size_t>(index);
+    return index >= 0 && i < ports::kBoardPorts ? &TheBoard().panels.Panel(i) : nullptr;
 }
 
 int SliceResult(const std::optional<HaltReason>& halt) {

@@ -1,5 +1,5 @@
-// The browser edition's machine: one session, the four port models and the
-// bridge between them, shared by the module's C interfaces (the main window's,
+// The browser edition's machine: one session and the board's four port
+// models on its external ports, shared by the module's C interfaces (the main window's,
 // the inspector's). Nothing here ever blocks: port 0's dialog and message box
 // and the delay port end the slice right after their instruction (through a
 // stop request) and leave a pending request, which the worker carries out
@@ -15,13 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "board/port_model.h"
+#include "board/board.h"
 #include "session/session.h"
 
 namespace tavrin::web {
-
-inline constexpr Word kPortA = 65537;
-inline constexpr int kPanels = 4;
 
 // What the run waits for when a slice ends on a pending request.
 enum class Pending : int { None = 0, Ask = 4, Tell = 5, Delay = 6 };
@@ -58,10 +55,9 @@ struct Board {
 
     // Ends the slice after the current instruction, with this request.
     void Defer(Pending what);
-    PortModel* PanelFor(Word port);
 
     Session session;
-    std::array<PortModel, kPanels> panels;
+    tavrin::Board panels;
     PageConsole console{*this};
     PageClock clock{*this};
     Pending pending = Pending::None;
