@@ -46,7 +46,7 @@ struct TestCase {
     std::string name;
     std::int64_t points = kDefaultPoints;
     std::uint64_t steps = kDefaultSteps;
-    std::vector<std::string> input;  // port 0's answers as typed text
+    std::vector<Word> input;  // port 0's answers
     // What IN from Port A to Port D reads at first.
     std::array<Word, tavrin::ports::kBoardPorts> ports{};
     std::uint32_t seed = kDefaultSeed;

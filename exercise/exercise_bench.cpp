@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "word/word_text.h"
-
 namespace tavrin::exercise {
 
 namespace {
@@ -25,16 +23,9 @@ void ExerciseBench::Attach(Controller& controller) {
     controller.SetExternalPorts(&board_);
 }
 
-std::optional<std::string> ExerciseBench::AskNumber(std::string_view, std::string_view,
-                                                    std::string_view) {
+std::optional<Word> ExerciseBench::AskNumber() {
     if (answered_ >= input_.size()) return std::nullopt;
     return input_[answered_++];
-}
-
-void ExerciseBench::ShowMessage(std::string_view text) {
-    // The message is the output prefix and the value in decimal.
-    if (text.starts_with(kOutputPrefix)) text.remove_prefix(std::string_view(kOutputPrefix).size());
-    output_.Add(NumberValue(text));
 }
 
 }  // namespace tavrin::exercise

@@ -42,9 +42,8 @@ class ExerciseBench final : public UserConsole, public BoardWatcher {
     void Attach(Controller& controller);
 
     // Answers beyond the given ones are a cancelled dialog, which reads 0.
-    std::optional<std::string> AskNumber(std::string_view title, std::string_view message,
-                                         std::string_view defaultText) override;
-    void ShowMessage(std::string_view text) override;
+    std::optional<Word> AskNumber() override;
+    void ShowNumber(Word value) override { output_.Add(value); }
 
     const Recording& Output() const { return output_; }
     const Recording& Written(std::size_t port) const { return written_[port]; }
@@ -52,7 +51,7 @@ class ExerciseBench final : public UserConsole, public BoardWatcher {
     void Written(std::size_t index, Word value) override { written_[index].Add(value); }
 
   private:
-    const std::vector<std::string>& input_;
+    const std::vector<Word>& input_;
     std::size_t answered_ = 0;
     Board board_;
     Recording output_;

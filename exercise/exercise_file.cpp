@@ -6,9 +6,9 @@
 #include <map>
 
 #include "assembler/operands.h"
+#include "machine/user_console.h"
 #include "session/source_file.h"
 #include "word/register_table.h"
-#include "word/word_text.h"
 
 namespace tavrin::exercise {
 
@@ -230,7 +230,7 @@ void ReadExpectation(Reader& reader, const toml::node& node, Expectation& expect
     }
 }
 
-void ReadInput(Reader& reader, const toml::node& node, std::vector<std::string>& input) {
+void ReadInput(Reader& reader, const toml::node& node, std::vector<Word>& input) {
     const auto* array = node.as_array();
     if (array == nullptr) {
         reader.WrongType(node, "test.input", "an array of integers or strings");
@@ -238,10 +238,10 @@ void ReadInput(Reader& reader, const toml::node& node, std::vector<std::string>&
     }
     for (const toml::node& answer : *array) {
         if (const auto* text = answer.as_string()) {
-            input.push_back(text->get());
+            // Text as if typed into the input dialog.
+            input.push_back(*TypedAnswer(text->get()));
         } else if (const auto value = reader.WordValue(answer, "test.input")) {
-            // Typed as its decimal text, the dialog reads exactly this word.
-            input.push_back(DecimalText(*value));
+            input.push_back(*value);
         }
     }
 }

@@ -35,7 +35,6 @@
 
 #include "machine/controller.h"
 #include "session/session.h"
-#include "word/word_text.h"
 
 namespace {
 
@@ -129,13 +128,12 @@ class ScriptedWorld final : public tavrin::UserConsole,
         next_ = 0;
         said_.clear();
     }
-    std::optional<std::string> AskNumber(std::string_view, std::string_view,
-                                         std::string_view) override {
+    std::optional<Word> AskNumber() override {
         said_.push_back("ask");
         if (next_ >= script_->size()) return std::nullopt;
-        return tavrin::DecimalText(Next());
+        return Next();
     }
-    void ShowMessage(std::string_view text) override { said_.emplace_back(text); }
+    void ShowNumber(Word value) override { said_.push_back("show " + std::to_string(value)); }
     Word Read(Word port) override { return In(port); }
     void Write(Word port, Word value) override {
         said_.push_back("out " + std::to_string(port) + " " + std::to_string(value));

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <ctime>
 
-#include "word/word_text.h"
 
 namespace tavrin {
 
@@ -85,8 +84,7 @@ void IoUnit::ClearCells() {
 Word IoUnit::ReadPort(Word port) {
     if (port == ports::kUser) {
         if (console_ == nullptr) return 0;
-        const auto answer = console_->AskNumber(kInputTitle, kInputMessage, kInputDefault);
-        return answer ? NumberValue(*answer) : 0;
+        return console_->AskNumber().value_or(0);  // no answer reads 0
     }
     if (IsCell(port)) {
         MarkUsed(port);
@@ -110,7 +108,7 @@ Word IoUnit::ReadPort(Word port) {
 
 void IoUnit::WritePort(Word port, Word value) {
     if (port == ports::kUser) {
-        if (console_ != nullptr) console_->ShowMessage(kOutputPrefix + DecimalText(value));
+        if (console_ != nullptr) console_->ShowNumber(value);
         return;
     }
     if (IsCell(port)) {

@@ -18,11 +18,6 @@
 
 namespace tavrin {
 
-inline constexpr const char* kInputTitle = "Input";
-inline constexpr const char* kInputMessage = "Input to Akku from Port 0 ";
-inline constexpr const char* kInputDefault = "0";
-inline constexpr const char* kOutputPrefix = "AKKU to Port 0: ";
-
 // The clock and calendar behind the tick, date and delay ports. Runs use the
 // host's unless one of these is installed; checks install a virtual one so
 // that every run gives the same results on every machine.

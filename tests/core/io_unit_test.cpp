@@ -218,37 +218,36 @@ TEST(IoUnit, ExternalPortsGoToTheInstalledDevice) {
     EXPECT_EQ(written.size(), 2u);
 }
 
-TEST(IoUnit, PortZeroAsksTheUserAndConvertsTheAnswer) {
+TEST(IoUnit, PortZeroReadsTheUsersNumberAndZeroWithoutAnAnswer) {
     struct Case {
-        std::optional<std::string> answer;
+        std::optional<Word> answer;
         Word expected;
     };
-    const Case cases[] = {{"42", 42},      {"$FF", 255},      {"%101", 5}, {"-7", -7},
-                          {"  12xyz", 12}, {"abc", 0},        {"", 0},     {std::nullopt, 0},
-                          {"\t+9", 9},     {"4294967295", -1}};
-    for (const Case& c : cases) {
+    for (const Case& c : {Case{42, 42}, {-7, -7}, {INT_MIN, INT_MIN}, {std::nullopt, 0}}) {
         Controller controller(1024);
         test::ScriptedConsole console({c.answer});
         controller.Io().SetConsole(&console);
-        EXPECT_EQ(ReadPort(controller, 0), c.expected) << (c.answer ? *c.answer : "<cancel>");
-        ASSERT_EQ(console.Asked().size(), 1u);
-        EXPECT_EQ(console.Asked()[0], "Input|Input to Akku from Port 0 |0");
+        EXPECT_EQ(ReadPort(controller, 0), c.expected);
+        EXPECT_EQ(console.Asked(), 1);
     }
+    // Without a console nobody is asked.
+    Controller controller(1024);
+    EXPECT_EQ(ReadPort(controller, 0), 0);
 }
 
-TEST(IoUnit, PortZeroOutputShowsTheSignedValue) {
+TEST(IoUnit, PortZeroOutputHandsTheUserTheValue) {
     Controller controller(1024);
     test::ScriptedConsole console;
     controller.Io().SetConsole(&console);
     WritePort(controller, 0, -7);
     WritePort(controller, 0, INT_MIN);
-    EXPECT_EQ(console.Shown(),
-              (std::vector<std::string>{"AKKU to Port 0: -7", "AKKU to Port 0: -2147483648"}));
+    EXPECT_EQ(console.Shown(), (std::vector<Word>{-7, INT_MIN}));
+    EXPECT_EQ(console.Asked(), 0);
 }
 
 TEST(IoUnit, AfterResetInWithoutSelectionAsksTheUser) {
     Controller controller(1024);
-    test::ScriptedConsole console({"3"});
+    test::ScriptedConsole console({3});
     controller.Io().SetConsole(&console);
     Load(controller, {{OP_IOPTU, 5}, {OP_STOP}});
     StepToEnd(controller);

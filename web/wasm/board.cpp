@@ -18,18 +18,18 @@ void Board::Defer(Pending what) {
     session.Stop();
 }
 
-std::optional<std::string> PageConsole::AskNumber(std::string_view title, std::string_view message,
-                                                  std::string_view defaultText) {
-    board_.pendingTitle = std::string(title);
-    board_.pendingText = std::string(message);
-    board_.pendingDefault = std::string(defaultText);
+std::optional<Word> PageConsole::AskNumber() {
+    board_.pendingTitle = std::string(kInputTitle);
+    board_.pendingText = std::string(kInputMessage);
+    board_.pendingDefault = std::string(kInputDefault);
     board_.Defer(Pending::Ask);
-    // Stands in until the worker stores the answer, before the next instruction.
-    return std::string(defaultText);
+    // Stands in until the worker stores the answer (tavrin_answer), before
+    // the next instruction.
+    return std::nullopt;
 }
 
-void PageConsole::ShowMessage(std::string_view text) {
-    board_.pendingText = std::string(text);
+void PageConsole::ShowNumber(Word value) {
+    board_.pendingText = OutputMessage(value);
     board_.Defer(Pending::Tell);
 }
 

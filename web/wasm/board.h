@@ -29,9 +29,8 @@ struct Board;
 class PageConsole final : public UserConsole {
   public:
     explicit PageConsole(Board& board) : board_(board) {}
-    std::optional<std::string> AskNumber(std::string_view title, std::string_view message,
-                                         std::string_view defaultText) override;
-    void ShowMessage(std::string_view text) override;
+    std::optional<Word> AskNumber() override;
+    void ShowNumber(Word value) override;
 
   private:
     Board& board_;

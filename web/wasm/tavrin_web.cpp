@@ -4,12 +4,13 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "board/panel_geometry.h"
 #include "session/source_file.h"
 #include "web/wasm/board.h"
-#include "word/word_text.h"
 
 namespace {
 
@@ -130,7 +131,9 @@ EMSCRIPTEN_KEEPALIVE int tavrin_run_slice(double maxSteps, int continuing) {
 
 // Port 0's answer for the IN that ended the last slice; null when cancelled.
 EMSCRIPTEN_KEEPALIVE void tavrin_answer(const char* text) {
-    TheBoard().session.Machine().State().akku.Set(text != nullptr ? NumberValue(text) : 0);
+    const auto typed = text != nullptr ? std::optional<std::string_view>(text) : std::nullopt;
+    // No answer reads 0, as IN does.
+    TheBoard().session.Machine().State().akku.Set(TypedAnswer(typed).value_or(0));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tavrin_pending_title() {
