@@ -25,8 +25,8 @@ class CanvasWidget;
 class DigitField;
 
 // The operations of a port panel, in slot order; Free is the destructor.
-// SetValue and GetValue come from the worker thread, the others from the GUI
-// thread.
+// SetValue and GetValue are the model's, which the worker thread reaches
+// through the board; the others come from the GUI thread.
 class IPortPanel {
   public:
     virtual void SetValue(Word v) = 0;
