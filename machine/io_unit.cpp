@@ -4,7 +4,6 @@
 #include <chrono>
 #include <ctime>
 
-
 namespace tavrin {
 
 namespace {
