@@ -213,8 +213,9 @@ TEST_F(PortPanelTest, XShowsTheValueAgainInTheField) {
 }
 
 TEST(PortPanelLifetime, FreeDestroysTheContainer) {
+    PortModel model;
     QWidget window;
-    auto panel = std::make_unique<PortPanel>(0, 0, QStringLiteral("Port A"), &window);
+    auto panel = std::make_unique<PortPanel>(model, 0, 0, QStringLiteral("Port A"), &window);
     QPointer<PortPanelView> view = panel->View();
     ASSERT_TRUE(view);
     panel.reset();
