@@ -15,6 +15,7 @@ namespace tavrin::exercise {
 namespace {
 
 constexpr std::string_view kPortKeys = "ABCD";
+static_assert(kPortKeys.size() == ports::kBoardPorts, "one key for each of Port A to Port D");
 
 std::string_view TypeName(const toml::node& node) {
     switch (node.type()) {
