@@ -48,9 +48,10 @@ class ExerciseBench final : public UserConsole, public BoardWatcher {
     const Recording& Output() const { return output_; }
     const Recording& Written(std::size_t port) const { return written_[port]; }
 
+  private:
+    // The board tells of every value written to Port A to D.
     void Written(std::size_t index, Word value) override { written_[index].Add(value); }
 
-  private:
     const std::vector<Word>& input_;
     std::size_t answered_ = 0;
     Board board_;
