@@ -6,33 +6,18 @@
 
 namespace tavrin::cli {
 
-namespace {
-// The panel index of a port, or -1. Unsigned arithmetic keeps negative ports out.
-int PanelOf(Word port) {
-    const UWord offset = static_cast<UWord>(port) - static_cast<UWord>(kPortA);
-    return offset < 4 ? static_cast<int>(offset) : -1;
+BoardPorts::BoardPorts(const std::array<Word, ports::kBoardPorts>& initial, std::FILE* out)
+    : board_(initial), out_(out) {
+    board_.SetWatcher(this);
 }
-}  // namespace
 
 void BoardPorts::Attach(Controller& controller) {
-    controller.SetIoCallbacks(
-        [this](Controller&, Word port, Word value) { return Write(port, value); },
-        [this](Controller&, Word port, Word) { return Read(port); });
+    controller.SetExternalPorts(&board_);
 }
 
-Word BoardPorts::Write(Word port, Word value) {
-    const int panel = PanelOf(port);
-    if (panel < 0) return 0;
-    values_[static_cast<std::size_t>(panel)] = value;
-    const std::string line =
-        std::string("Port ") + static_cast<char>('A' + panel) + ": " + DecimalText(value) + "\n";
+void BoardPorts::Written(std::size_t index, Word value) {
+    const std::string line = BoardPortName(index) + ": " + DecimalText(value) + "\n";
     std::fwrite(line.data(), 1, line.size(), out_);
-    return 0;
-}
-
-Word BoardPorts::Read(Word port) const {
-    const int panel = PanelOf(port);
-    return panel < 0 ? 0 : values_[static_cast<std::size_t>(panel)];
 }
 
 }  // namespace tavrin::cli

@@ -1,31 +1,30 @@
-// Port A to Port D (65537 to 65540) for the runner: each holds one value, an
-// OUT stores it and prints "Port A: <value>", an IN reads it back. Every other
-// external port reads 0 and ignores writes.
+// Port A to Port D for the runner: the board, whose every OUT there is also
+// printed as "Port A: <value>". Every other external port reads 0 and ignores
+// writes.
 #pragma once
 
 #include <array>
 #include <cstdio>
 
+#include "board/board.h"
 #include "machine/controller.h"
 
 namespace tavrin::cli {
 
-inline constexpr Word kPortA = 65537;
-
-class BoardPorts {
+class BoardPorts final : public BoardWatcher {
   public:
-    BoardPorts(const std::array<Word, 4>& initial, std::FILE* out) : values_(initial), out_(out) {}
+    BoardPorts(const std::array<Word, ports::kBoardPorts>& initial, std::FILE* out);
 
-    // Installs this object's callbacks; it must outlive the controller's runs.
+    // Installs the board on the controller; this object must outlive its runs.
     void Attach(Controller& controller);
 
-    const std::array<Word, 4>& Values() const { return values_; }
+    // What an IN from each port reads now.
+    std::array<Word, ports::kBoardPorts> Values() { return board_.Values(); }
+
+    void Written(std::size_t index, Word value) override;
 
   private:
-    Word Write(Word port, Word value);
-    Word Read(Word port) const;
-
-    std::array<Word, 4> values_;
+    Board board_;
     std::FILE* out_;
 };
 

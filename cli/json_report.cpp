@@ -53,7 +53,7 @@ std::string ParseErrorJson(Word line, std::string_view message) {
 }
 
 std::string RunJson(std::string_view halt, const Controller& controller,
-                    const std::array<Word, 4>& ports, bool withMemory) {
+                    const std::array<Word, ports::kBoardPorts>& ports, bool withMemory) {
     const MachineState& state = controller.State();
     Json report;
     report["halt"] = std::string(halt);

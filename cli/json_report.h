@@ -15,6 +15,6 @@ std::string ParseErrorJson(Word line, std::string_view message);
 
 // halt is "stop", "fault" or "limit".
 std::string RunJson(std::string_view halt, const Controller& controller,
-                    const std::array<Word, 4>& ports, bool withMemory);
+                    const std::array<Word, ports::kBoardPorts>& ports, bool withMemory);
 
 }  // namespace tavrin::cli

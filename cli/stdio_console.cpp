@@ -18,10 +18,9 @@ bool StdinIsTerminal() {
 #endif
 }
 
-std::optional<std::string> StdioConsole::AskNumber(std::string_view, std::string_view message,
-                                                   std::string_view) {
+std::optional<Word> StdioConsole::AskNumber() {
     if (prompt_) {
-        std::fwrite(message.data(), 1, message.size(), stderr);
+        std::fwrite(kInputMessage.data(), 1, kInputMessage.size(), stderr);
         std::fflush(stderr);
     }
     std::fflush(out_);
@@ -35,10 +34,11 @@ std::optional<std::string> StdioConsole::AskNumber(std::string_view, std::string
     }
     if (!readAny) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
+    return TypedAnswer(line);
 }
 
-void StdioConsole::ShowMessage(std::string_view text) {
+void StdioConsole::ShowNumber(Word value) {
+    const std::string text = OutputMessage(value);
     std::fwrite(text.data(), 1, text.size(), out_);
     std::fputc('\n', out_);
 }

@@ -18,9 +18,8 @@ class StdioConsole final : public UserConsole {
     StdioConsole(std::FILE* in, std::FILE* out, bool prompt)
         : in_(in), out_(out), prompt_(prompt) {}
 
-    std::optional<std::string> AskNumber(std::string_view title, std::string_view message,
-                                         std::string_view defaultText) override;
-    void ShowMessage(std::string_view text) override;
+    std::optional<Word> AskNumber() override;
+    void ShowNumber(Word value) override;
 
   private:
     std::FILE* in_;

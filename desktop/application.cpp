@@ -24,14 +24,14 @@ QIcon ApplicationIcon() {
 Application::Application(IDialogs& dialogs, const QStringList& arguments)
     : dialogs_(dialogs), model_(session_), console_(dialogs) {
     model_.SetSourceFile(ArgumentSourceFile(arguments));
-    const QImage board = BoardPicture();
+    const QImage picture = BoardPicture();
     // Set once for the application: every window of it shows this icon.
     QGuiApplication::setWindowIcon(ApplicationIcon());
-    bridge_.Install(session_.Machine());
+    session_.Machine().SetExternalPorts(&board_);
     session_.Machine().Io().SetConsole(&console_);
-    window_ = std::make_unique<MainWindow>(model_, dialogs_, board, [this] { Shutdown(); });
+    window_ =
+        std::make_unique<MainWindow>(model_, board_, dialogs_, picture, [this] { Shutdown(); });
     console_.SetDialogParent(window_.get());
-    bridge_.Attach(window_->Panels());
     QObject::connect(window_.get(), &MainWindow::editorRequested, window_.get(),
                      [this] { ShowEditor(); });
     QObject::connect(window_.get(), &MainWindow::inspectorRequested, window_.get(),

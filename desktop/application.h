@@ -1,4 +1,4 @@
-// The application: the one controller, the port 0 console, the bridge and the
+// The application: the one controller, the port 0 console, the board and the
 // main window, created in start-up order and shut down so that the worker
 // thread has ended before any panel goes away.
 #pragma once
@@ -8,12 +8,12 @@
 #include <QString>
 #include <memory>
 
+#include "board/board.h"
 #include "desktop/dialogs.h"
 #include "desktop/editor_window.h"
 #include "desktop/gui_console.h"
 #include "desktop/inspector_window.h"
 #include "desktop/main_window.h"
-#include "desktop/panels/bridge.h"
 #include "desktop/session_model.h"
 #include "session/session.h"
 
@@ -54,9 +54,11 @@ class Application {
 
   private:
     IDialogs& dialogs_;
+    // Declared before the controller, whose runs reach it, and the window,
+    // whose panels show its models: it goes after both.
+    Board board_;
     Session session_;
     SessionModel model_;
-    PortBridge bridge_;
     GuiConsole console_;
     std::unique_ptr<MainWindow> window_;
     // Declared after the window: it goes first, long before the controller.

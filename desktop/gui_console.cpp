@@ -10,17 +10,19 @@ GuiConsole::GuiConsole(IDialogs& dialogs) : dialogs_(dialogs) {
     poll_.start();
 }
 
-std::optional<std::string> GuiConsole::AskNumber(std::string_view title, std::string_view message,
-                                                 std::string_view defaultText) {
-    return Submit(
-        {Kind::Ask, QString::fromLatin1(title.data(), static_cast<qsizetype>(title.size())),
-         QString::fromLatin1(message.data(), static_cast<qsizetype>(message.size())),
-         QString::fromLatin1(defaultText.data(), static_cast<qsizetype>(defaultText.size()))});
+namespace {
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+}  // namespace
+
+std::optional<Word> GuiConsole::AskNumber() {
+    return TypedAnswer(
+        Submit({Kind::Ask, Latin1(kInputTitle), Latin1(kInputMessage), Latin1(kInputDefault)}));
 }
 
-void GuiConsole::ShowMessage(std::string_view text) {
-    Submit({Kind::Show, QString(),
-            QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())), QString()});
+void GuiConsole::ShowNumber(Word value) {
+    Submit({Kind::Show, QString(), Latin1(OutputMessage(value)), QString()});
 }
 
 std::optional<QString> GuiConsole::RunDialog(const Request& request) {

@@ -25,10 +25,10 @@ class GuiConsole final : public QObject, public UserConsole {
 
     void SetDialogParent(QWidget* parent) { parent_ = parent; }
 
-    // Called by the worker thread; also safe on the GUI thread itself.
-    std::optional<std::string> AskNumber(std::string_view title, std::string_view message,
-                                         std::string_view defaultText) override;
-    void ShowMessage(std::string_view text) override;
+    // Called by the worker thread; also safe on the GUI thread itself. The
+    // input dialog and the message box show port 0's shared texts.
+    std::optional<Word> AskNumber() override;
+    void ShowNumber(Word value) override;
 
     // Shutdown (GUI thread): a waiting request is answered as cancelled at
     // once, and every later one returns at once.

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPoint>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -18,16 +19,12 @@ namespace tavrin {
 
 namespace {
 
-struct PanelPlace {
-    int x;
-    int y;
-    const char* title;
-};
-constexpr std::array<PanelPlace, kPanelCount> kPanelPlaces = {{
-    {10, 10, "Port A"},
-    {400, 10, "Port B"},
-    {10, 200, "Port C"},
-    {400, 200, "Port D"},
+// Where Port A to Port D sit.
+constexpr std::array<QPoint, ports::kBoardPorts> kPanelPlaces = {{
+    {10, 10},
+    {400, 10},
+    {10, 200},
+    {400, 200},
 }};
 
 QString Programmed(const QString& file = QString()) {
@@ -46,8 +43,8 @@ W* MainWindow::Add(WidgetId id, W* widget, int x, int y, int width, int height) 
     return widget;
 }
 
-MainWindow::MainWindow(SessionModel& session, IDialogs& dialogs, const QImage& board,
-                       std::function<void()> onClose)
+MainWindow::MainWindow(SessionModel& session, Board& board, IDialogs& dialogs,
+                       const QImage& picture, std::function<void()> onClose)
     : session_(session), dialogs_(dialogs), onClose_(std::move(onClose)) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -61,13 +58,13 @@ MainWindow::MainWindow(SessionModel& session, IDialogs& dialogs, const QImage& b
     setFont(compact);
 
     // In the order of the layout table, which is also the stacking order.
-    auto* picture = Add(ids::kBoard, new QLabel(this), 250, 100, 112, 168);
-    picture->setPixmap(QPixmap::fromImage(board));
+    auto* boardPicture = Add(ids::kBoard, new QLabel(this), 250, 100, 112, 168);
+    boardPicture->setPixmap(QPixmap::fromImage(picture));
 
-    for (std::size_t i = 0; i < kPanelCount; ++i) {
-        const PanelPlace& place = kPanelPlaces[i];
-        panels_[i] =
-            std::make_unique<PortPanel>(place.x, place.y, QString::fromLatin1(place.title), this);
+    for (std::size_t i = 0; i < ports::kBoardPorts; ++i) {
+        const QPoint place = kPanelPlaces[i];
+        panels_[i] = std::make_unique<PortPanel>(board.Panel(i), place.x(), place.y(),
+                                                 QString::fromStdString(BoardPortName(i)), this);
         connect(panels_[i]->View(), &PortPanelView::widgetEvent, this, &MainWindow::OnWidgetEvent);
     }
 
@@ -128,12 +125,6 @@ MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
     // The panels go before the window's widgets, which hold their containers.
     for (auto& panel : panels_) panel.reset();
-}
-
-std::array<IPortPanel*, kPanelCount> MainWindow::Panels() const {
-    std::array<IPortPanel*, kPanelCount> panels{};
-    for (std::size_t i = 0; i < kPanelCount; ++i) panels[i] = panels_[i].get();
-    return panels;
 }
 
 QWidget* MainWindow::WidgetById(WidgetId id) const {

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "board/board.h"
 #include "desktop/dialogs.h"
-#include "desktop/panels/bridge.h"
 #include "desktop/panels/port_panel.h"
 #include "desktop/session_model.h"
 
@@ -49,14 +49,14 @@ class MainWindow final : public QWidget {
     // How often the running state is polled besides every event.
     static constexpr int kPollMilliseconds = 50;
 
-    // Creates the window hidden with all its widgets over the session; the
-    // file field shows the session's source file. `onClose` runs when the
-    // window is closed, before it goes away.
-    MainWindow(SessionModel& session, IDialogs& dialogs, const QImage& board,
+    // Creates the window hidden with all its widgets over the session, and
+    // the port panels over the board's; the file field shows the session's
+    // source file. `onClose` runs when the window is closed, before it goes
+    // away.
+    MainWindow(SessionModel& session, Board& board, IDialogs& dialogs, const QImage& picture,
                std::function<void()> onClose);
     ~MainWindow() override;
 
-    std::array<IPortPanel*, kPanelCount> Panels() const;
     PortPanel& Panel(int index) const { return *panels_[static_cast<std::size_t>(index)]; }
     // One of the window's own widgets (ids 0 to 10), or null.
     QWidget* WidgetById(WidgetId id) const;
@@ -100,7 +100,7 @@ class MainWindow final : public QWidget {
     bool shuttingDown_ = false;
 
     std::map<WidgetId, QWidget*> widgets_;
-    std::array<std::unique_ptr<PortPanel>, kPanelCount> panels_;
+    std::array<std::unique_ptr<PortPanel>, ports::kBoardPorts> panels_;
     QLineEdit* fileField_ = nullptr;
     QLabel* programmed_ = nullptr;
     QPushButton* load_ = nullptr;

@@ -83,9 +83,9 @@ std::optional<std::string> FirstDifference(const Expectation& expect, const RunO
         if (auto difference = CompareValues("output", *expect.output, bench.Output()))
             return difference;
     }
-    for (std::size_t port = 0; port < kBoardPorts; ++port) {
+    for (std::size_t port = 0; port < ports::kBoardPorts; ++port) {
         if (!expect.ports[port]) continue;
-        const std::string name = std::string("Port ") + static_cast<char>('A' + port);
+        const std::string name = BoardPortName(port);
         if (auto difference = CompareValues(name, *expect.ports[port], bench.Written(port)))
             return difference;
     }

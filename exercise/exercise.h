@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/port_map.h"
 #include "word/word.h"
 
 namespace tavrin::exercise {
@@ -18,7 +19,6 @@ inline constexpr std::uint32_t kDefaultSeed = 1;
 inline constexpr Word kDefaultTime = 946684800;  // 2000-01-01 00:00:00
 inline constexpr std::int64_t kDefaultPoints = 1;
 inline constexpr std::int64_t kMaxPoints = 1'000'000;
-inline constexpr std::size_t kBoardPorts = 4;  // Port A to Port D
 
 // How a run ended.
 enum class Halt : std::uint8_t { Stop, Fault, Limit };
@@ -36,7 +36,8 @@ struct NamedValue {
 struct Expectation {
     Halt halt = Halt::Stop;
     std::optional<std::vector<Word>> output;  // every value written to port 0
-    std::array<std::optional<std::vector<Word>>, kBoardPorts> ports;  // every value written
+    // Every value written to Port A to Port D.
+    std::array<std::optional<std::vector<Word>>, tavrin::ports::kBoardPorts> ports;
     std::vector<NamedValue> registers;  // lower-case register names, in file order
     std::vector<NamedValue> variables;  // names as written, in file order
 };
@@ -45,8 +46,9 @@ struct TestCase {
     std::string name;
     std::int64_t points = kDefaultPoints;
     std::uint64_t steps = kDefaultSteps;
-    std::vector<std::string> input;         // port 0's answers as typed text
-    std::array<Word, kBoardPorts> ports{};  // what IN from Port A to D reads at first
+    std::vector<Word> input;  // port 0's answers
+    // What IN from Port A to Port D reads at first.
+    std::array<Word, tavrin::ports::kBoardPorts> ports{};
     std::uint32_t seed = kDefaultSeed;
     Word time = kDefaultTime;  // what the date port reads
     Expectation expect;

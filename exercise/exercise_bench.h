@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "exercise/exercise.h"
 #include "machine/controller.h"
 #include "machine/user_console.h"
@@ -32,31 +33,30 @@ struct Recording {
     }
 };
 
-class ExerciseBench final : public UserConsole {
+class ExerciseBench final : public UserConsole, public BoardWatcher {
   public:
     explicit ExerciseBench(const TestCase& test);
 
-    // Installs the console and the port callbacks; the bench must outlive the
+    // Installs the console and the board; the bench must outlive the
     // controller's runs.
     void Attach(Controller& controller);
 
     // Answers beyond the given ones are a cancelled dialog, which reads 0.
-    std::optional<std::string> AskNumber(std::string_view title, std::string_view message,
-                                         std::string_view defaultText) override;
-    void ShowMessage(std::string_view text) override;
+    std::optional<Word> AskNumber() override;
+    void ShowNumber(Word value) override { output_.Add(value); }
 
     const Recording& Output() const { return output_; }
     const Recording& Written(std::size_t port) const { return written_[port]; }
 
   private:
-    Word Write(Word port, Word value);
-    Word Read(Word port) const;
+    // The board tells of every value written to Port A to D.
+    void Written(std::size_t index, Word value) override { written_[index].Add(value); }
 
-    const std::vector<std::string>& input_;
+    const std::vector<Word>& input_;
     std::size_t answered_ = 0;
-    std::array<Word, kBoardPorts> ports_;
+    Board board_;
     Recording output_;
-    std::array<Recording, kBoardPorts> written_;
+    std::array<Recording, ports::kBoardPorts> written_;
 };
 
 }  // namespace tavrin::exercise

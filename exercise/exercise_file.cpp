@@ -6,15 +6,16 @@
 #include <map>
 
 #include "assembler/operands.h"
+#include "machine/user_console.h"
 #include "session/source_file.h"
 #include "word/register_table.h"
-#include "word/word_text.h"
 
 namespace tavrin::exercise {
 
 namespace {
 
 constexpr std::string_view kPortKeys = "ABCD";
+static_assert(kPortKeys.size() == ports::kBoardPorts, "one key for each of Port A to Port D");
 
 std::string_view TypeName(const toml::node& node) {
     switch (node.type()) {
@@ -209,7 +210,7 @@ void ReadExpectation(Reader& reader, const toml::node& node, Expectation& expect
     }
     if (const toml::node* output = table->get("output"))
         expect.output = reader.WordList(*output, "test.expect.output");
-    for (std::size_t port = 0; port < kBoardPorts; ++port) {
+    for (std::size_t port = 0; port < ports::kBoardPorts; ++port) {
         const std::string key(1, kPortKeys[port]);
         if (const toml::node* values = table->get(key))
             expect.ports[port] = reader.WordList(*values, "test.expect." + key);
@@ -230,7 +231,7 @@ void ReadExpectation(Reader& reader, const toml::node& node, Expectation& expect
     }
 }
 
-void ReadInput(Reader& reader, const toml::node& node, std::vector<std::string>& input) {
+void ReadInput(Reader& reader, const toml::node& node, std::vector<Word>& input) {
     const auto* array = node.as_array();
     if (array == nullptr) {
         reader.WrongType(node, "test.input", "an array of integers or strings");
@@ -238,15 +239,16 @@ void ReadInput(Reader& reader, const toml::node& node, std::vector<std::string>&
     }
     for (const toml::node& answer : *array) {
         if (const auto* text = answer.as_string()) {
-            input.push_back(text->get());
+            // Text as if typed into the input dialog.
+            input.push_back(*TypedAnswer(text->get()));
         } else if (const auto value = reader.WordValue(answer, "test.input")) {
-            // Typed as its decimal text, the dialog reads exactly this word.
-            input.push_back(DecimalText(*value));
+            input.push_back(*value);
         }
     }
 }
 
-void ReadPorts(Reader& reader, const toml::node& node, std::array<Word, kBoardPorts>& ports) {
+void ReadPorts(Reader& reader, const toml::node& node,
+               std::array<Word, ports::kBoardPorts>& ports) {
     const auto* table = node.as_table();
     if (table == nullptr) {
         reader.WrongType(node, "test.ports", "a table");

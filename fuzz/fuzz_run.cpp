@@ -35,7 +35,6 @@
 
 #include "machine/controller.h"
 #include "session/session.h"
-#include "word/word_text.h"
 
 namespace {
 
@@ -119,26 +118,34 @@ Input Decode(std::span<const std::uint8_t> bytes, const RegisterValues& afterRes
 
 // Port 0, the external ports and the clock, played from the script;
 // everything the program shows or asks is written down.
-class ScriptedWorld final : public tavrin::UserConsole, public tavrin::SystemClock {
+class ScriptedWorld final : public tavrin::UserConsole,
+                            public tavrin::SystemClock,
+                            public tavrin::ExternalPorts {
   public:
+    explicit ScriptedWorld(tavrin::InterruptController& interrupts) : interrupts_(interrupts) {}
     void Start(const std::vector<Word>& script) {
         script_ = &script;
         next_ = 0;
         said_.clear();
     }
-    std::optional<std::string> AskNumber(std::string_view, std::string_view,
-                                         std::string_view) override {
+    std::optional<Word> AskNumber() override {
         said_.push_back("ask");
         if (next_ >= script_->size()) return std::nullopt;
-        return tavrin::DecimalText(Next());
+        return Next();
     }
-    void ShowMessage(std::string_view text) override { said_.emplace_back(text); }
+    void ShowNumber(Word value) override { said_.push_back("show " + std::to_string(value)); }
+    Word Read(Word port) override { return In(port); }
+    void Write(Word port, Word value) override {
+        said_.push_back("out " + std::to_string(port) + " " + std::to_string(value));
+        if (port == kRaisePort) {
+            interrupts_.Raise(static_cast<Word>(static_cast<tavrin::UWord>(value) %
+                                                tavrin::InterruptController::kLines),
+                              nullptr);
+        }
+    }
     Word In(Word port) {
         said_.push_back("in " + std::to_string(port));
         return Next();
-    }
-    void Out(Word port, Word value) {
-        said_.push_back("out " + std::to_string(port) + " " + std::to_string(value));
     }
     Word Ticks() override { return In(tavrin::ports::kTicks); }
     Word SecondsSince1970() override { return In(tavrin::ports::kDateTime); }
@@ -151,6 +158,7 @@ class ScriptedWorld final : public tavrin::UserConsole, public tavrin::SystemClo
   private:
     Word Next() { return next_ < script_->size() ? (*script_)[next_++] : 0; }
 
+    tavrin::InterruptController& interrupts_;
     const std::vector<Word>* script_ = nullptr;
     std::size_t next_ = 0;
     std::vector<std::string> said_;
@@ -184,18 +192,7 @@ class Harness {
         tavrin::IoUnit& io = controller_.Io();
         io.SetConsole(&world_);
         io.SetClock(&world_);
-        controller_.SetIoCallbacks(
-            [this](Controller& controller, Word port, Word value) {
-                world_.Out(port, value);
-                if (port == kRaisePort) {
-                    controller.Interrupts().Raise(
-                        static_cast<Word>(static_cast<tavrin::UWord>(value) %
-                                          tavrin::InterruptController::kLines),
-                        nullptr);
-                }
-                return 0;
-            },
-            [this](Controller&, Word port, Word) { return world_.In(port); });
+        controller_.SetExternalPorts(&world_);
         controller_.Reset();
         afterReset_ = controller_.State().Registers();
     }
@@ -303,7 +300,7 @@ class Harness {
     }
 
     Controller controller_;
-    ScriptedWorld world_;
+    ScriptedWorld world_{controller_.Interrupts()};
     RegisterValues afterReset_;
     MemoryImage startMemory_;
     MemoryImage fullSpeedMemory_;

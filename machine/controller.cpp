@@ -115,8 +115,8 @@ Word Controller::Stop() {
     return 0;
 }
 
-Word Controller::SetIoCallbacks(OutCallback output, InCallback input) {
-    return io_.SetCallbacks(std::move(output), std::move(input));
+Word Controller::SetExternalPorts(ExternalPorts* external) {
+    return io_.SetExternalPorts(external);
 }
 
 Word Controller::GetRegister(std::string_view name) const {

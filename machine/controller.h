@@ -33,7 +33,7 @@ class IController {
     virtual Word Run() = 0;
     virtual Word IsRunning() const = 0;
     virtual Word Stop() = 0;
-    virtual Word SetIoCallbacks(OutCallback output, InCallback input) = 0;
+    virtual Word SetExternalPorts(ExternalPorts* external) = 0;
     virtual Word GetRegister(std::string_view name) const = 0;
 };
 
@@ -84,7 +84,7 @@ struct TraceEvent {
 };
 using TraceHook = std::function<void(const TraceEvent&)>;
 
-class Controller final : public IController, public IDebugControl {
+class Controller final : public IController, public IDebugControl, public StoppableWait {
   public:
     static constexpr Word kWriteRefused = 1;
     static constexpr Word kRunFailed = -1;
@@ -95,7 +95,7 @@ class Controller final : public IController, public IDebugControl {
     Controller& operator=(const Controller&) = delete;
 
     // Registers back to their start values; memory, internal cells and
-    // callbacks stay. Also clears the fault record, the halt reason and the
+    // external ports stay. Also clears the fault record, the halt reason and the
     // step count.
     Word Reset() override;
     // Reset, then every record becomes opcode 0, operand 0.
@@ -110,7 +110,8 @@ class Controller final : public IController, public IDebugControl {
     // Requests a stop after the current instruction and returns at once; also
     // cuts short a wait on the delay port.
     Word Stop() override;
-    Word SetIoCallbacks(OutCallback output, InCallback input) override;
+    // The device behind the external ports (IoUnit::SetExternalPorts).
+    Word SetExternalPorts(ExternalPorts* external) override;
     // akku, result, sp, cp or bp by name in any letter case; 0 for any other.
     Word GetRegister(std::string_view name) const override;
 
@@ -157,7 +158,7 @@ class Controller final : public IController, public IDebugControl {
     // Waits until the current run has ended and its thread is joined.
     void Wait();
     // Sleeps up to the given time; returns early (false) on a stop request.
-    bool SleepUnlessStopped(std::chrono::milliseconds duration);
+    bool SleepUnlessStopped(std::chrono::milliseconds duration) override;
     bool StopRequested() const { return (stopRequested_.load() & kStopBit) != 0; }
 
     // Runner and debugger extras. Set them only while no run is in progress.

@@ -4,9 +4,6 @@
 #include <chrono>
 #include <ctime>
 
-#include "machine/controller.h"
-#include "word/word_text.h"
-
 namespace tavrin {
 
 namespace {
@@ -37,9 +34,9 @@ std::mt19937 SeededGenerator() {
 
 }  // namespace
 
-IoUnit::IoUnit(MachineState& state, Controller& controller)
+IoUnit::IoUnit(MachineState& state, StoppableWait& wait)
     : state_(state),
-      controller_(controller),
+      wait_(wait),
       cells_(std::make_unique<std::array<Word, ports::kLastCell + 1>>()),
       random_(SeededGenerator()) {}
 
@@ -50,12 +47,6 @@ Word IoUnit::In() {
 
 Word IoUnit::Out() {
     WritePort(port_, state_.akku.Get());
-    return kDone;
-}
-
-Word IoUnit::SetCallbacks(OutCallback output, InCallback input) {
-    outCallback_ = std::move(output);
-    inCallback_ = std::move(input);
     return kDone;
 }
 
@@ -92,8 +83,7 @@ void IoUnit::ClearCells() {
 Word IoUnit::ReadPort(Word port) {
     if (port == ports::kUser) {
         if (console_ == nullptr) return 0;
-        const auto answer = console_->AskNumber(kInputTitle, kInputMessage, kInputDefault);
-        return answer ? NumberValue(*answer) : 0;
+        return console_->AskNumber().value_or(0);  // no answer reads 0
     }
     if (IsCell(port)) {
         MarkUsed(port);
@@ -111,13 +101,13 @@ Word IoUnit::ReadPort(Word port) {
         default:
             break;
     }
-    if (port > ports::kUser && port <= ports::kLastSystem) return 0;
-    return inCallback_ ? inCallback_(controller_, port, 0) : 0;
+    if (!ports::IsExternal(port)) return 0;
+    return external_ != nullptr ? external_->Read(port) : 0;
 }
 
 void IoUnit::WritePort(Word port, Word value) {
     if (port == ports::kUser) {
-        if (console_ != nullptr) console_->ShowMessage(kOutputPrefix + DecimalText(value));
+        if (console_ != nullptr) console_->ShowNumber(value);
         return;
     }
     if (IsCell(port)) {
@@ -131,12 +121,12 @@ void IoUnit::WritePort(Word port, Word value) {
         if (clock_ != nullptr) {
             clock_->Delay(value);
         } else if (delayEnabled_) {
-            controller_.SleepUnlessStopped(std::chrono::milliseconds(value));
+            wait_.SleepUnlessStopped(std::chrono::milliseconds(value));
         }
         return;
     }
-    if (port > ports::kUser && port <= ports::kLastSystem) return;
-    if (outCallback_) outCallback_(controller_, port, value);
+    if (!ports::IsExternal(port)) return;
+    if (external_ != nullptr) external_->Write(port, value);
 }
 
 }  // namespace tavrin

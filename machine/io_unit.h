@@ -1,41 +1,22 @@
-// The I/O unit: IN, OUT, IOPTU and IOPTD, and the map from a port number to the
-// user (port 0), the internal cells, the system ports and the external callbacks.
+// The I/O unit: IN, OUT, IOPTU and IOPTD, and the map from a port number
+// (machine/port_map.h) to the user (port 0), the internal cells, the system
+// ports and the installed external ports.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <random>
 #include <utility>
 #include <vector>
 
+#include "machine/external_ports.h"
 #include "machine/machine_state.h"
+#include "machine/port_map.h"
 #include "machine/user_console.h"
 
 namespace tavrin {
-
-class Controller;
-
-using OutCallback = std::function<Word(Controller& controller, Word port, Word value)>;
-using InCallback = std::function<Word(Controller& controller, Word port, Word zero)>;
-
-namespace ports {
-inline constexpr Word kUser = 0;
-inline constexpr Word kFirstCell = 1;
-inline constexpr Word kLastCell = 32768;
-inline constexpr Word kConstantOne = 32769;
-inline constexpr Word kTicks = 32770;
-inline constexpr Word kDateTime = 32771;
-inline constexpr Word kDelay = 32772;
-inline constexpr Word kRandom = 32773;
-inline constexpr Word kLastSystem = 65536;
-}  // namespace ports
-
-inline constexpr const char* kInputTitle = "Input";
-inline constexpr const char* kInputMessage = "Input to Akku from Port 0 ";
-inline constexpr const char* kInputDefault = "0";
-inline constexpr const char* kOutputPrefix = "AKKU to Port 0: ";
 
 // The clock and calendar behind the tick, date and delay ports. Runs use the
 // host's unless one of these is installed; checks install a virtual one so
@@ -51,6 +32,15 @@ public:
     virtual void Delay(Word milliseconds) = 0;
 };
 
+// What the delay port waits on when no clock is installed: the host's time,
+// cut short by a stop request. The controller is one.
+class StoppableWait {
+  public:
+    virtual ~StoppableWait() = default;
+    // False when a stop request ended the wait early.
+    virtual bool SleepUnlessStopped(std::chrono::milliseconds duration) = 0;
+};
+
 // The operations of an I/O unit, in slot order. Free is the destructor.
 // Each returns kDone, or kFaulted after recording a fault.
 class IIoUnit {
@@ -60,12 +50,12 @@ public:
     virtual Word Out() = 0;
     virtual Word SelectPort(Word port) = 0;
     virtual Word SelectPortFrom(Word address) = 0;
-    virtual Word SetCallbacks(OutCallback output, InCallback input) = 0;
+    virtual Word SetExternalPorts(ExternalPorts* external) = 0;
 };
 
 class IoUnit final : public IIoUnit {
 public:
-    IoUnit(MachineState& state, Controller& controller);
+    IoUnit(MachineState& state, StoppableWait& wait);
 
     Word In() override;
     Word Out() override;
@@ -80,7 +70,12 @@ public:
         port_ = state_.memory.Get(address);
         return kDone;
     }
-    Word SetCallbacks(OutCallback output, InCallback input) override;
+    // The device behind the external ports, or nullptr for none (they read 0
+    // and ignore writes). It must outlive the runs that use it.
+    Word SetExternalPorts(ExternalPorts* external) override {
+        external_ = external;
+        return kDone;
+    }
 
     // Beyond the table: the port 0 partner, and read access for viewers.
     void SetConsole(UserConsole* console) { console_ = console; }
@@ -110,9 +105,8 @@ private:
     void MarkUsed(Word port);
 
     MachineState& state_;
-    Controller& controller_;
-    OutCallback outCallback_;
-    InCallback inCallback_;
+    StoppableWait& wait_;
+    ExternalPorts* external_ = nullptr;
     UserConsole* console_ = nullptr;
     SystemClock* clock_ = nullptr;
     Word port_ = 0;

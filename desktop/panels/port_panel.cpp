@@ -159,8 +159,8 @@ void PortPanelView::ShowMode(PortMode mode) {
     visibleMode_ = mode;
 }
 
-PortPanel::PortPanel(int x, int y, const QString& title, QWidget* parent)
-    : view_(new PortPanelView(model_, x, y, title, parent)) {}
+PortPanel::PortPanel(PortModel& model, int x, int y, const QString& title, QWidget* parent)
+    : model_(model), view_(new PortPanelView(model_, x, y, title, parent)) {}
 
 PortPanel::~PortPanel() {
     delete view_.data();

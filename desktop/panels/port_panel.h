@@ -25,8 +25,8 @@ class CanvasWidget;
 class DigitField;
 
 // The operations of a port panel, in slot order; Free is the destructor.
-// SetValue and GetValue come from the worker thread, the others from the GUI
-// thread.
+// SetValue and GetValue are the model's, which the worker thread reaches
+// through the board; the others come from the GUI thread.
 class IPortPanel {
   public:
     virtual void SetValue(Word v) = 0;
@@ -87,9 +87,9 @@ class PortPanel final : public IPortPanel {
     // Frame rate of the repaint from the model.
     static constexpr int kFrameMilliseconds = 16;
 
-    // Places the panel at (x, y) on `parent`, which must be a widget of the
-    // GUI thread.
-    PortPanel(int x, int y, const QString& title, QWidget* parent);
+    // Shows the board's panel `model` at (x, y) on `parent`, which must be a
+    // widget of the GUI thread. The model must outlive the panel.
+    PortPanel(PortModel& model, int x, int y, const QString& title, QWidget* parent);
     PortPanel(const PortPanel&) = delete;
     PortPanel& operator=(const PortPanel&) = delete;
 
@@ -99,8 +99,8 @@ class PortPanel final : public IPortPanel {
     WidgetId GetModeSelector() const override;
     WidgetId GetRedisplayButton() const override;
     void Redisplay() override;
-    // Destroys the container with all its widgets. The worker thread must have
-    // ended: it reaches the model, which goes with the panel.
+    // Destroys the container with all its widgets; the model stays with the
+    // board.
     ~PortPanel() override;
 
     PortModel& Model() { return model_; }
@@ -108,7 +108,7 @@ class PortPanel final : public IPortPanel {
     PortPanelView* View() const { return view_.data(); }
 
   private:
-    PortModel model_;
+    PortModel& model_;
     QPointer<PortPanelView> view_;
 };
 

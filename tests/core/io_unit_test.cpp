@@ -1,4 +1,5 @@
-// The port map of IN and OUT, the port 0 partner, the delay and the callbacks.
+// The port map of IN and OUT, the port 0 partner, the delay and the external
+// ports.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/function_ports.h"
 #include "tests/support/program.h"
 #include "tests/support/scripted_console.h"
 
@@ -73,8 +75,8 @@ TEST(IoUnit, InternalCellsKeepTheirValuesAcrossResetClearAndReprogramming) {
 
 TEST(IoUnit, IoptdSelectsFromTheVariableAndDoesNotFollowLaterChanges) {
     Controller controller(1024);
-    controller.SetIoCallbacks(nullptr,
-                              [](Controller&, Word port, Word) { return port == 65538 ? 222 : 0; });
+    test::FunctionPorts external(nullptr, [](Word port) { return port == 65538 ? 222 : 0; });
+    controller.SetExternalPorts(&external);
     // var at 6 holds 65538; IOPTD; change var; IN.
     Load(controller, {{OP_IOPTD, 6},
                       {OP_LDAU, 3},
@@ -146,7 +148,7 @@ TEST(IoUnit, RandomNumbersStayInRangeAndVary) {
 
 // A clock that answers fixed values and records the delays it was asked for.
 class FixedClock final : public SystemClock {
-public:
+  public:
     Word Ticks() override { return 1234; }
     Word SecondsSince1970() override { return 946684800; }
     void Delay(Word milliseconds) override { delays.push_back(milliseconds); }
@@ -196,19 +198,12 @@ TEST(IoUnit, UsedCellsAreListedOnceInPortOrderUntilCleared) {
     EXPECT_EQ(controller.Io().UsedCells(), (std::vector<std::pair<Word, Word>>{{7, 1}}));
 }
 
-TEST(IoUnit, ExternalPortsGoToTheCallbacks) {
+TEST(IoUnit, ExternalPortsGoToTheInstalledDevice) {
     Controller controller(1024);
     std::vector<std::pair<Word, Word>> written;
-    controller.SetIoCallbacks(
-        [&](Controller& c, Word port, Word value) {
-            EXPECT_EQ(&c, &controller);
-            written.emplace_back(port, value);
-            return 0;
-        },
-        [](Controller&, Word port, Word zero) {
-            EXPECT_EQ(zero, 0);
-            return port == -5 ? 55 : port + 1;
-        });
+    test::FunctionPorts external([&](Word port, Word value) { written.emplace_back(port, value); },
+                                 [](Word port) { return port == -5 ? 55 : port + 1; });
+    controller.SetExternalPorts(&external);
     EXPECT_EQ(ReadPort(controller, -5), 55);
     EXPECT_EQ(ReadPort(controller, 65537), 65538);
     EXPECT_EQ(ReadPort(controller, 65536), 0);  // a system port, never external
@@ -216,39 +211,43 @@ TEST(IoUnit, ExternalPortsGoToTheCallbacks) {
     WritePort(controller, -1, 8);
     WritePort(controller, 65536, 9);
     EXPECT_EQ(written, (std::vector<std::pair<Word, Word>>{{65540, 7}, {-1, 8}}));
+    // Without one they read 0 and take writes without effect.
+    controller.SetExternalPorts(nullptr);
+    EXPECT_EQ(ReadPort(controller, 65537), 0);
+    WritePort(controller, 65537, 1);
+    EXPECT_EQ(written.size(), 2u);
 }
 
-TEST(IoUnit, PortZeroAsksTheUserAndConvertsTheAnswer) {
+TEST(IoUnit, PortZeroReadsTheUsersNumberAndZeroWithoutAnAnswer) {
     struct Case {
-        std::optional<std::string> answer;
+        std::optional<Word> answer;
         Word expected;
     };
-    const Case cases[] = {{"42", 42},      {"$FF", 255},      {"%101", 5}, {"-7", -7},
-                          {"  12xyz", 12}, {"abc", 0},        {"", 0},     {std::nullopt, 0},
-                          {"\t+9", 9},     {"4294967295", -1}};
-    for (const Case& c : cases) {
+    for (const Case& c : {Case{42, 42}, {-7, -7}, {INT_MIN, INT_MIN}, {std::nullopt, 0}}) {
         Controller controller(1024);
         test::ScriptedConsole console({c.answer});
         controller.Io().SetConsole(&console);
-        EXPECT_EQ(ReadPort(controller, 0), c.expected) << (c.answer ? *c.answer : "<cancel>");
-        ASSERT_EQ(console.Asked().size(), 1u);
-        EXPECT_EQ(console.Asked()[0], "Input|Input to Akku from Port 0 |0");
+        EXPECT_EQ(ReadPort(controller, 0), c.expected);
+        EXPECT_EQ(console.Asked(), 1);
     }
+    // Without a console nobody is asked.
+    Controller controller(1024);
+    EXPECT_EQ(ReadPort(controller, 0), 0);
 }
 
-TEST(IoUnit, PortZeroOutputShowsTheSignedValue) {
+TEST(IoUnit, PortZeroOutputHandsTheUserTheValue) {
     Controller controller(1024);
     test::ScriptedConsole console;
     controller.Io().SetConsole(&console);
     WritePort(controller, 0, -7);
     WritePort(controller, 0, INT_MIN);
-    EXPECT_EQ(console.Shown(),
-              (std::vector<std::string>{"AKKU to Port 0: -7", "AKKU to Port 0: -2147483648"}));
+    EXPECT_EQ(console.Shown(), (std::vector<Word>{-7, INT_MIN}));
+    EXPECT_EQ(console.Asked(), 0);
 }
 
 TEST(IoUnit, AfterResetInWithoutSelectionAsksTheUser) {
     Controller controller(1024);
-    test::ScriptedConsole console({"3"});
+    test::ScriptedConsole console({3});
     controller.Io().SetConsole(&console);
     Load(controller, {{OP_IOPTU, 5}, {OP_STOP}});
     StepToEnd(controller);

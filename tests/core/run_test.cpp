@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 
+#include "tests/support/function_ports.h"
 #include "tests/support/program.h"
 
 namespace tavrin {
@@ -127,14 +128,12 @@ TEST(Run, DestroyingARunningControllerStopsAndJoins) {
     std::atomic<bool> workerEnded{false};
     std::atomic<int> outs{0};
     auto controller = std::make_unique<Controller>(1024);
-    controller->SetIoCallbacks(
-        [&](Controller&, Word, Word) {
-            thread_local ThreadEndSignal signal;
-            signal.ended = &workerEnded;
-            ++outs;
-            return Word{0};
-        },
-        nullptr);
+    test::FunctionPorts external([&](Word, Word) {
+        thread_local ThreadEndSignal signal;
+        signal.ended = &workerEnded;
+        ++outs;
+    });
+    controller->SetExternalPorts(&external);
     // OUT to Port A again and again.
     Load(*controller, {{OP_IOPTU, 65537}, {OP_OUT}, {OP_JMP, 0}});
     controller->Run();

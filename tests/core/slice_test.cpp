@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/function_ports.h"
 #include "tests/support/program.h"
 
 namespace tavrin {
@@ -20,7 +21,7 @@ constexpr Word kHandlerRuns = 101;
 constexpr Word kRaisingPort = 70000;
 
 // Counts to 40 in a variable; every turn calls a subroutine that stores into
-// cell 5 and writes to an outside port whose callback raises interrupt line 1
+// cell 5 and writes to an outside port whose device raises interrupt line 1
 // on every seventh value. The handler counts its runs in another variable.
 void LoadBusyProgram(Controller& controller) {
     Load(controller, {
@@ -50,26 +51,33 @@ void LoadBusyProgram(Controller& controller) {
                {OP_POP},
                {OP_RETN, -1}});
     ASSERT_EQ(controller.Interrupts().SetVector(1, 30), 0);
-    controller.SetIoCallbacks(
-        [](Controller& c, Word port, Word value) {
-            if (port == kRaisingPort && value % 7 == 0) c.Interrupts().Raise(1, nullptr);
-            return Word{0};
-        },
-        nullptr);
 }
+
+// A controller with the busy program and the outside port that raises the
+// interrupts.
+struct BusyMachine {
+    BusyMachine() {
+        LoadBusyProgram(controller);
+        controller.SetExternalPorts(&raiser);
+    }
+    Controller controller{1024};
+    test::FunctionPorts raiser{[this](Word port, Word value) {
+        if (port == kRaisingPort && value % 7 == 0) controller.Interrupts().Raise(1, nullptr);
+    }};
+};
 
 class SlicedRun : public ::testing::TestWithParam<std::uint64_t> {};
 
 TEST_P(SlicedRun, EndsExactlyAsOneRunOnTheWorker) {
-    Controller reference(1024);
-    LoadBusyProgram(reference);
+    BusyMachine referenceMachine;
+    Controller& reference = referenceMachine.controller;
     reference.Run();
     reference.Wait();
     ASSERT_EQ(reference.LastHalt(), HaltReason::Stop);
     ASSERT_GT(reference.State().memory.Get(kHandlerRuns), 0);  // the interrupts did happen
 
-    Controller sliced(1024);
-    LoadBusyProgram(sliced);
+    BusyMachine slicedMachine;
+    Controller& sliced = slicedMachine.controller;
     const std::uint64_t size = GetParam();
     std::optional<HaltReason> halt;
     std::uint64_t slices = 0;
@@ -188,15 +196,13 @@ TEST(Slice, AStopWhilePausedEndsTheRunWithoutExecutingAndTheNextSliceStartsAnew)
     EXPECT_EQ(controller.State().akku.Get(), 3);
 }
 
-TEST(Slice, AStopFromACallbackEndsTheSliceAfterItsInstruction) {
+TEST(Slice, AStopFromAnExternalDeviceEndsTheSliceAfterItsInstruction) {
     Controller controller(1024);
     Load(controller, {{OP_IOPTU, kRaisingPort}, {OP_ADDU, 1}, {OP_OUT}, {OP_JMP, 0}});
-    controller.SetIoCallbacks(
-        [](Controller& c, Word, Word value) {
-            if (value == 3) c.Stop();
-            return Word{0};
-        },
-        nullptr);
+    test::FunctionPorts stopper([&controller](Word, Word value) {
+        if (value == 3) controller.Stop();
+    });
+    controller.SetExternalPorts(&stopper);
     EXPECT_EQ(controller.RunSlice(1000), HaltReason::Request);
     EXPECT_EQ(controller.State().akku.Get(), 3);
     EXPECT_EQ(controller.State().cp.Get(), 3);  // the OUT ran, the JMP did not
@@ -253,10 +259,10 @@ TEST(Slice, NothingRunsForAnEmptyBudgetOrBesideTheWorker) {
 }
 
 TEST(StepsHere, StepAndStepBackExactlyAsOnTheWorker) {
-    Controller worker(1024);
-    Controller here(1024);
-    LoadBusyProgram(worker);
-    LoadBusyProgram(here);
+    BusyMachine workerMachine;
+    BusyMachine hereMachine;
+    Controller& worker = workerMachine.controller;
+    Controller& here = hereMachine.controller;
     auto expectSame = [&](const char* when, std::uint64_t step) {
         const test::Machine expected = test::WholeMachine(worker);
         const test::Machine actual = test::WholeMachine(here);

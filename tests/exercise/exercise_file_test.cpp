@@ -48,7 +48,7 @@ steps = 7
     EXPECT_EQ(first.name, "from 3");
     EXPECT_EQ(first.points, 2);
     EXPECT_EQ(first.steps, 5000u);
-    EXPECT_EQ(first.input, (std::vector<std::string>{"3", "$10", "  -7x"}));
+    EXPECT_EQ(first.input, (std::vector<Word>{3, 16, -7}));
     EXPECT_EQ(first.ports, (std::array<Word, 4>{0, 7, 0, -1}));
     EXPECT_EQ(first.seed, 42u);
     EXPECT_EQ(first.time, 1);  // the low 32 bits

@@ -23,7 +23,7 @@ using test::WaitUntil;
 
 class PortPanelTest : public ::testing::Test {
   protected:
-    PortPanelTest() : panel(10, 200, QStringLiteral("Port C"), &window) {
+    PortPanelTest() : panel(model, 10, 200, QStringLiteral("Port C"), &window) {
         window.resize(615, 510);
         window.show();
     }
@@ -33,6 +33,7 @@ class PortPanelTest : public ::testing::Test {
         panel.OnModeSelected();
     }
 
+    PortModel model;
     QWidget window;
     PortPanel panel;
 };
@@ -212,8 +213,9 @@ TEST_F(PortPanelTest, XShowsTheValueAgainInTheField) {
 }
 
 TEST(PortPanelLifetime, FreeDestroysTheContainer) {
+    PortModel model;
     QWidget window;
-    auto panel = std::make_unique<PortPanel>(0, 0, QStringLiteral("Port A"), &window);
+    auto panel = std::make_unique<PortPanel>(model, 0, 0, QStringLiteral("Port A"), &window);
     QPointer<PortPanelView> view = panel->View();
     ASSERT_TRUE(view);
     panel.reset();

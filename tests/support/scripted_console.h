@@ -4,7 +4,6 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "machine/user_console.h"
@@ -13,37 +12,35 @@ namespace tavrin::test {
 
 class ScriptedConsole final : public UserConsole {
   public:
-    explicit ScriptedConsole(std::deque<std::optional<std::string>> answers = {})
+    explicit ScriptedConsole(std::deque<std::optional<Word>> answers = {})
         : answers_(std::move(answers)) {}
 
-    std::optional<std::string> AskNumber(std::string_view title, std::string_view message,
-                                         std::string_view defaultText) override {
+    std::optional<Word> AskNumber() override {
         std::lock_guard lock(mutex_);
-        asked_.push_back(std::string(title) + "|" + std::string(message) + "|" +
-                         std::string(defaultText));
+        ++asked_;
         if (answers_.empty()) return std::nullopt;
-        auto answer = answers_.front();
+        const auto answer = answers_.front();
         answers_.pop_front();
         return answer;
     }
-    void ShowMessage(std::string_view text) override {
+    void ShowNumber(Word value) override {
         std::lock_guard lock(mutex_);
-        shown_.emplace_back(text);
+        shown_.push_back(value);
     }
-    std::vector<std::string> Asked() const {
+    int Asked() const {
         std::lock_guard lock(mutex_);
         return asked_;
     }
-    std::vector<std::string> Shown() const {
+    std::vector<Word> Shown() const {
         std::lock_guard lock(mutex_);
         return shown_;
     }
 
   private:
     mutable std::mutex mutex_;
-    std::deque<std::optional<std::string>> answers_;
-    std::vector<std::string> asked_;
-    std::vector<std::string> shown_;
+    std::deque<std::optional<Word>> answers_;
+    int asked_ = 0;
+    std::vector<Word> shown_;
 };
 
 }  // namespace tavrin::test

@@ -8,15 +8,7 @@ namespace tavrin::web {
 
 Board::Board() {
     Controller& controller = session.Machine();
-    controller.SetIoCallbacks(
-        [this](Controller&, Word port, Word value) {
-            if (PortModel* panel = PanelFor(port)) panel->SetValue(value);
-            return Word{0};
-        },
-        [this](Controller&, Word port, Word) {
-            PortModel* panel = PanelFor(port);
-            return panel != nullptr ? panel->GetValue() : Word{0};
-        });
+    controller.SetExternalPorts(&panels);
     controller.Io().SetConsole(&console);
     controller.Io().SetClock(&clock);
 }
@@ -26,23 +18,18 @@ void Board::Defer(Pending what) {
     session.Stop();
 }
 
-PortModel* Board::PanelFor(Word port) {
-    const UWord index = static_cast<UWord>(port) - static_cast<UWord>(kPortA);
-    return index < kPanels ? &panels[index] : nullptr;
-}
-
-std::optional<std::string> PageConsole::AskNumber(std::string_view title, std::string_view message,
-                                                  std::string_view defaultText) {
-    board_.pendingTitle = std::string(title);
-    board_.pendingText = std::string(message);
-    board_.pendingDefault = std::string(defaultText);
+std::optional<Word> PageConsole::AskNumber() {
+    board_.pendingTitle = std::string(kInputTitle);
+    board_.pendingText = std::string(kInputMessage);
+    board_.pendingDefault = std::string(kInputDefault);
     board_.Defer(Pending::Ask);
-    // Stands in until the worker stores the answer, before the next instruction.
-    return std::string(defaultText);
+    // Stands in until the worker stores the answer (tavrin_answer), before
+    // the next instruction.
+    return std::nullopt;
 }
 
-void PageConsole::ShowMessage(std::string_view text) {
-    board_.pendingText = std::string(text);
+void PageConsole::ShowNumber(Word value) {
+    board_.pendingText = OutputMessage(value);
     board_.Defer(Pending::Tell);
 }
 
@@ -71,8 +58,8 @@ Board& TheBoard() {
 }
 
 PortModel* Panel(int index) {
-    return index >= 0 && index < kPanels ? &TheBoard().panels[static_cast<std::size_t>(index)]
-                                         : nullptr;
+    const auto i = static_cast<std::size_t>(index);
+    return index >= 0 && i < ports::kBoardPorts ? &TheBoard().panels.Panel(i) : nullptr;
 }
 
 int SliceResult(const std::optional<HaltReason>& halt) {

@@ -1,5 +1,5 @@
-// The browser edition's machine: one session, the four port models and the
-// bridge between them, shared by the module's C interfaces (the main window's,
+// The browser edition's machine: one session and the board's four port
+// models on its external ports, shared by the module's C interfaces (the main window's,
 // the inspector's). Nothing here ever blocks: port 0's dialog and message box
 // and the delay port end the slice right after their instruction (through a
 // stop request) and leave a pending request, which the worker carries out
@@ -15,14 +15,11 @@
 #include <string>
 #include <string_view>
 
-#include "board/port_model.h"
+#include "board/board.h"
 #include "session/session.h"
 #include "web/wasm/module_interface.h"
 
 namespace tavrin::web {
-
-inline constexpr Word kPortA = 65537;
-inline constexpr int kPanels = 4;
 
 // What the run waits for when a slice ends on a pending request.
 enum class Pending : int {
@@ -38,9 +35,8 @@ struct Board;
 class PageConsole final : public UserConsole {
   public:
     explicit PageConsole(Board& board) : board_(board) {}
-    std::optional<std::string> AskNumber(std::string_view title, std::string_view message,
-                                         std::string_view defaultText) override;
-    void ShowMessage(std::string_view text) override;
+    std::optional<Word> AskNumber() override;
+    void ShowNumber(Word value) override;
 
   private:
     Board& board_;
@@ -64,10 +60,9 @@ struct Board {
 
     // Ends the slice after the current instruction, with this request.
     void Defer(Pending what);
-    PortModel* PanelFor(Word port);
 
     Session session;
-    std::array<PortModel, kPanels> panels;
+    tavrin::Board panels;
     PageConsole console{*this};
     PageClock clock{*this};
     Pending pending = Pending::None;

@@ -64,7 +64,7 @@ EMSCRIPTEN_KEEPALIVE const char* tavrin_mnemonic(int opcode) {
 // Takes a copy of the machine; valid until the next call. Called between
 // slices, so the copy is exact.
 EMSCRIPTEN_KEEPALIVE const InspectorView* tavrin_inspect() {
-    Board& board = TheBoard();
+    auto& board = TheBoard();
     Controller& controller = board.session.Machine();
     Inspection& in = TheInspection();
     controller.Snapshot(in.snapshot);
@@ -123,7 +123,7 @@ EMSCRIPTEN_KEEPALIVE const char* tavrin_source_text(int index) {
 // first instruction of a run leaves from its breakpoint). Returns what
 // tavrin_run_slice returns, with 8 when all count instructions ran.
 EMSCRIPTEN_KEEPALIVE int tavrin_run_steps(double count, int continuing) {
-    Board& board = TheBoard();
+    auto& board = TheBoard();
     board.pending = Pending::None;
     const std::optional<HaltReason> halt =
         board.session.Machine().RunStepsHere(static_cast<std::uint64_t>(count), continuing != 0);

@@ -4,7 +4,9 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "board/panel_geometry.h"
 #include "session/source_file.h"
@@ -76,7 +78,7 @@ EMSCRIPTEN_KEEPALIVE double tavrin_max_source_bytes() {
 // Programm: 1 when the source was assembled, 0 after an error, whose report
 // tavrin_report() then returns, -1 for a source beyond the size limit.
 EMSCRIPTEN_KEEPALIVE int tavrin_programm(const char* source, int length) {
-    Board& board = TheBoard();
+    auto& board = TheBoard();
     const std::size_t size = static_cast<std::size_t>(length > 0 ? length : 0);
     if (size > kMaxSourceBytes) return -1;
     const ProgramResult result = board.session.Programm(std::string_view(source, size));
@@ -112,7 +114,7 @@ EMSCRIPTEN_KEEPALIVE void tavrin_clear() {
 // `continuing`: the run goes on after such a request, or after steps, so a
 // breakpoint on its next instruction counts.
 EMSCRIPTEN_KEEPALIVE int tavrin_run_slice(double maxSteps, int continuing) {
-    Board& board = TheBoard();
+    auto& board = TheBoard();
     board.pending = Pending::None;
     return SliceResult(
         board.session.Machine().RunSlice(static_cast<std::uint64_t>(maxSteps), continuing != 0));
@@ -120,7 +122,9 @@ EMSCRIPTEN_KEEPALIVE int tavrin_run_slice(double maxSteps, int continuing) {
 
 // Port 0's answer for the IN that ended the last slice; null when cancelled.
 EMSCRIPTEN_KEEPALIVE void tavrin_answer(const char* text) {
-    TheBoard().session.Machine().State().akku.Set(text != nullptr ? NumberValue(text) : 0);
+    const auto typed = text != nullptr ? std::optional<std::string_view>(text) : std::nullopt;
+    // No answer reads 0, as IN does.
+    TheBoard().session.Machine().State().akku.Set(TypedAnswer(typed).value_or(0));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tavrin_pending_title() {
@@ -145,7 +149,7 @@ EMSCRIPTEN_KEEPALIVE void tavrin_stop() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tavrin_fault_report() {
-    Board& board = TheBoard();
+    auto& board = TheBoard();
     board.report = board.session.FaultReport().value_or("");
     return board.report.c_str();
 }

@@ -1,0 +1,62 @@
+// The board: Port A to Port D, the four panel models on the external ports
+// 65537 to 65540, as every front end has it (the window's panels, the page's,
+// the runner's and an exercise's). An OUT there sets the panel's value and an
+// IN reads it as the panel's view gives it; every other external port reads 0
+// and ignores writes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "board/port_model.h"
+#include "machine/external_ports.h"
+#include "machine/port_map.h"
+
+namespace tavrin {
+
+// The board index of a port: 0 for Port A to 3 for Port D; none for any other.
+constexpr std::optional<std::size_t> BoardIndex(Word port) {
+    // Unsigned arithmetic: every port below Port A wraps far beyond it.
+    const UWord offset = static_cast<UWord>(port) - static_cast<UWord>(ports::kPortA);
+    if (offset >= ports::kBoardPorts) return std::nullopt;
+    return static_cast<std::size_t>(offset);
+}
+
+// "Port A" to "Port D".
+std::string BoardPortName(std::size_t index);
+
+// Told of every value a program writes to Port A to D, on the thread of the
+// run, after the panel has taken it.
+class BoardWatcher {
+  public:
+    virtual ~BoardWatcher() = default;
+    virtual void Written(std::size_t index, Word value) = 0;
+};
+
+class Board final : public ExternalPorts {
+  public:
+    Board() = default;
+    // Each panel starts with its value, as if a program had written it.
+    explicit Board(const std::array<Word, ports::kBoardPorts>& values);
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
+
+    Word Read(Word port) override;
+    void Write(Word port, Word value) override;
+
+    // The panel of index 0 (Port A) to 3 (Port D).
+    PortModel& Panel(std::size_t index) { return panels_[index]; }
+    // What an IN from each port would read now.
+    std::array<Word, ports::kBoardPorts> Values();
+
+    // The watcher must outlive the runs; nullptr for none.
+    void SetWatcher(BoardWatcher* watcher) { watcher_ = watcher; }
+
+  private:
+    std::array<PortModel, ports::kBoardPorts> panels_;
+    BoardWatcher* watcher_ = nullptr;
+};
+
+}  // namespace tavrin
