@@ -89,45 +89,44 @@ bool Parser::Collect() {
     for (std::size_t index = 0; index < statements_.size(); ++index) {
         Statement& statement = statements_[index];
         const std::string_view text = statement.text;
+        const StatementForm form = RecogniseStatement(text);
+        auto part = [&](TextSpan span) { return AsciiLower(text.substr(span.start, span.length)); };
 
-        if (text.back() == kLabelEnd) {
-            const std::string name = AsciiLower(text.substr(0, text.size() - 1));
-            if (!IsName(name)) return Fail(statement, kInvalidLabel);
-            if (labels_.Find(name) != nullptr) return Fail(statement, kLabelTwice);
-            labels_.Insert(name, WrapSub(address, 1), index);
-            statement.emits = false;
-            continue;
+        switch (form.kind) {
+            case StatementKind::LabelDefinition: {
+                const std::string name = part(form.name);
+                if (!IsName(name)) return Fail(statement, kInvalidLabel);
+                if (labels_.Find(name) != nullptr) return Fail(statement, kLabelTwice);
+                labels_.Insert(name, WrapSub(address, 1), index);
+                statement.emits = false;
+                continue;
+            }
+            case StatementKind::VariableDeclaration: {
+                const std::string name = part(form.name);
+                if (!IsName(name)) return Fail(statement, kInvalidVariable);
+                if (variables_.Find(name) == nullptr)
+                    variables_.Insert(name, NumberValue(part(form.value)), index);
+                statement.emits = false;
+                continue;
+            }
+            case StatementKind::ConstantDeclaration: {
+                const std::string name = part(form.name);
+                const std::string value = part(form.value);
+                if (!IsName(name)) return Fail(statement, kInvalidConstant);
+                if (!IsImmediate(value)) return Fail(statement, kInvalidNumber);
+                if (constants_.Find(name) != nullptr) return Fail(statement, kConstantTwice);
+                constants_.Insert(name, OperandValue(value), index);
+                statement.emits = false;
+                continue;
+            }
+            case StatementKind::Unknown:
+                return Fail(statement, kUnknownCommand);
+            case StatementKind::Instruction:
+                break;
         }
 
-        if (const std::size_t equals = text.find(kVariableEquals);
-            equals != std::string_view::npos) {
-            const std::string name = AsciiLower(TrimBlanks(text.substr(0, equals)));
-            if (!IsName(name)) return Fail(statement, kInvalidVariable);
-            std::string_view value = text.substr(equals + 1);
-            value = TrimBlanks(value.substr(0, value.find(kVariableEquals)));
-            if (variables_.Find(name) == nullptr)
-                variables_.Insert(name, NumberValue(value), index);
-            statement.emits = false;
-            continue;
-        }
-
-        const auto words = FirstWords(text);
-        const std::string mnemonic = AsciiUpper(words[0]);
-        const std::string operand = AsciiLower(words[1]);
-
-        if (mnemonic == kConstKeyword) {
-            const std::string value = AsciiLower(words[2]);
-            if (!IsName(operand)) return Fail(statement, kInvalidConstant);
-            if (!IsImmediate(value)) return Fail(statement, kInvalidNumber);
-            if (constants_.Find(operand) != nullptr) return Fail(statement, kConstantTwice);
-            constants_.Insert(operand, OperandValue(value), index);
-            statement.emits = false;
-            continue;
-        }
-
-        const OpcodeInfo* info = LookUpMnemonic(mnemonic);
-        if (info == nullptr) return Fail(statement, kUnknownCommand);
-        switch (info->kind) {
+        const std::string operand = part(form.value);
+        switch (form.instruction->kind) {
             case OperandKind::Variable:
                 if (!IsName(operand)) return Fail(statement, kInvalidVariable);
                 if (variables_.Find(operand) == nullptr) variables_.Insert(operand, 0, index);
