@@ -16,7 +16,7 @@
 #include <QToolBar>
 #include <algorithm>
 
-#include "assembler/parser.h"
+#include "assembler/assembly.h"
 #include "desktop/check_panel.h"
 #include "desktop/code_editor.h"
 #include "desktop/exercise_check.h"

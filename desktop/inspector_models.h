@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "assembler/parser.h"
+#include "assembler/assembly.h"
 #include "machine/controller.h"
 
 namespace tavrin {

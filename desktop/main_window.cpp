@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QShortcut>
 
-#include "assembler/parser.h"
+#include "assembler/assembly.h"
 #include "desktop/source_file.h"
 
 namespace tavrin {

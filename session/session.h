@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "assembler/parser.h"
+#include "assembler/assembly.h"
 #include "machine/controller.h"
 
 namespace tavrin {

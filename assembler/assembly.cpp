@@ -1,4 +1,4 @@
-#include "assembler/parser.h"
+#include "assembler/assembly.h"
 
 #include <algorithm>
 #include <array>
