@@ -1,7 +1,9 @@
-// The assembler: turns a source text into instruction records in a
-// Controller's memory, or reports the first failing statement.
+// The assembler: turns a source text into the records of a program, with the
+// source line of each and the symbol tables, or reports the first failing
+// statement. It writes into no machine; the session loads what it returns.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,75 +11,76 @@
 
 #include "assembler/statement.h"
 #include "assembler/symbol_table.h"
+#include "word/memory.h"
 #include "word/word.h"
 
 namespace tavrin {
-
-class Controller;
-
-// The operations of a parser, in slot order. Free is the destructor.
-class IParser {
-  public:
-    virtual ~IParser() = default;
-    // 1 when the whole source was assembled into the controller's memory; 0 on
-    // the first error, after which the controller has been reset and cleared.
-    // The source is bytes; a zero byte ends it.
-    virtual Word Parse(Controller& controller, std::string_view source) = 0;
-    virtual Word GetErrorLine() const = 0;
-    virtual std::string GetErrorText() const = 0;
-};
 
 // The prefix of the error that refuses a program whose records do not all fit
 // in the controller's memory.
 inline constexpr std::string_view kProgramTooLarge = "Program too large for memory: ";
 
-// True when an error text from GetErrorText() is the "does not fit" refusal.
+// True when an error text is the "does not fit" refusal.
 bool IsProgramTooLarge(std::string_view errorText);
 
 // The one-line report of a failed assembly: "Parser Error: [Line: <n>] <text>".
 std::string ParserErrorReport(Word line, std::string_view errorText);
 
-// One assembly: construct, Parse once, read the error, destroy. The tables are
-// not emptied by Parse, so every assembly needs a fresh Parser.
-class Parser final : public IParser {
-  public:
-    Parser() = default;
-
-    Word Parse(Controller& controller, std::string_view source) override;
-    Word GetErrorLine() const override { return errorLine_; }
-    std::string GetErrorText() const override { return errorText_; }
-
-    // Where each written record came from, in record order: its source line
-    // (0 for an appended STOP or VAR record) and the statement's normalised
-    // text. Filled by a successful Parse.
-    struct RecordSource {
-        Word line = 0;
-        std::string text;
-    };
-    const std::vector<RecordSource>& RecordSources() const { return recordSources_; }
-
-    // The record address of a variable after a successful Parse, its name
-    // matched in any letter case as in the source; nullopt for a name the
-    // program does not use.
-    std::optional<Word> VariableAddress(std::string_view name) const;
-
-  private:
-    bool Collect();
-    void Layout();
-    bool Emit(Controller& controller);
-    bool IsImmediate(std::string_view operand) const;
-    Word OperandValue(std::string_view operand) const;
-    // Stores the error of a statement; returns false for the caller to pass on.
-    bool Fail(const Statement& statement, std::string_view prefix);
-
-    std::string errorText_;
-    Word errorLine_ = 0;
-    SymbolTable variables_;
-    SymbolTable labels_;
-    SymbolTable constants_;
-    std::vector<Statement> statements_;
-    std::vector<RecordSource> recordSources_;
-    bool assembled_ = false;
+// Where a record came from, as the inspector shows it: its statement's source
+// line and normalised text; line 0 and the record's own text for the STOP and
+// VAR records appended behind the program.
+struct RecordSource {
+    Word line = 0;
+    std::string text;
 };
+
+// A refusal: the line of the statement it quotes, and the message with it.
+struct AssemblyError {
+    Word line = 0;
+    std::string text;
+};
+
+// What a source assembles to. The records come in memory order from address
+// 0: the instructions of the source, then, when there are variables, a STOP
+// unless the last statement is one, then a VAR record for each variable.
+struct Assembly {
+    struct Record {
+        Instruction instruction;
+        // The statement it was assembled from; for an appended record the
+        // statement an error about it quotes (the last statement for the
+        // STOP, the variable's first occurrence for a VAR).
+        std::size_t statement = 0;
+        bool appended = false;
+    };
+
+    // Every statement of the source, in order.
+    std::vector<Statement> statements;
+    // On success the whole program. On an error found while the records were
+    // made (a missing label, garbage at the end of a line), the records made
+    // before it, the failing one included when it was made: whoever loads
+    // them must report a record that does not fit before that error, as it
+    // comes first.
+    std::vector<Record> records;
+    // Names in lower case. A label's value is the address of the record before
+    // its place (a jump lands behind it), a variable's the address of its VAR
+    // record, a constant's its value.
+    SymbolTable labels;
+    SymbolTable variables;
+    SymbolTable constants;
+    std::optional<AssemblyError> error;
+
+    bool Ok() const { return !error; }
+    RecordSource SourceOf(std::size_t record) const;
+    std::vector<RecordSource> RecordSources() const;
+    // The record address of a variable, its name matched in any letter case
+    // as in the source; nullopt for a name the program does not use, and
+    // when the source did not assemble.
+    std::optional<Word> VariableAddress(std::string_view name) const;
+    // The refusal of a program whose record `record` does not fit in memory.
+    AssemblyError TooLarge(std::size_t record) const;
+};
+
+// Assembles a source: bytes, ending at the first zero byte if any.
+Assembly Assemble(std::string_view source);
 
 }  // namespace tavrin
