@@ -57,8 +57,8 @@ function(tavrin_check_layers)
     file(GLOB_RECURSE layered_files RELATIVE ${PROJECT_SOURCE_DIR}
          ${PROJECT_SOURCE_DIR}/word/*.h ${PROJECT_SOURCE_DIR}/word/*.cpp
          ${PROJECT_SOURCE_DIR}/isa/*.h ${PROJECT_SOURCE_DIR}/isa/*.cpp
-         ${PROJECT_SOURCE_DIR}/machine/*.h ${PROJECT_SOURCE_DIR}/machine/*.cpp
          ${PROJECT_SOURCE_DIR}/assembler/*.h ${PROJECT_SOURCE_DIR}/assembler/*.cpp
+         ${PROJECT_SOURCE_DIR}/machine/*.h ${PROJECT_SOURCE_DIR}/machine/*.cpp
          ${PROJECT_SOURCE_DIR}/session/*.h ${PROJECT_SOURCE_DIR}/session/*.cpp
          ${PROJECT_SOURCE_DIR}/exercise/*.h ${PROJECT_SOURCE_DIR}/exercise/*.cpp
          ${PROJECT_SOURCE_DIR}/board/*.h ${PROJECT_SOURCE_DIR}/board/*.cpp
