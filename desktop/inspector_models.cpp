@@ -37,8 +37,8 @@ QVariant MemoryTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !IsRow(address)) return {};
     const Instruction& record = memory_[static_cast<std::size_t>(address)];
     const RecordSource* source = address < static_cast<Word>(sources_.size())
-                                             ? &sources_[static_cast<std::size_t>(address)]
-                                             : nullptr;
+                                     ? &sources_[static_cast<std::size_t>(address)]
+                                     : nullptr;
     switch (role) {
         case Qt::DisplayRole:
             switch (index.column()) {
