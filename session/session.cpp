@@ -20,8 +20,8 @@ ProgramResult Session::ProgrammFile() {
 
 ProgramResult Session::Programm(std::string_view source) {
     ProgramResult result;
+    assembled_.reset();  // freed first, so that two large programs are never held at once
     Assembly assembly = Assemble(source);
-    assembled_.reset();
     controller_.Wait();
     controller_.Reset();
     controller_.Clear();
