@@ -37,69 +37,90 @@ std::string_view TextOf(std::string_view line, TextSpan span) {
     return line.substr(span.start, span.length);
 }
 
-std::vector<TextSpan> Words(std::string_view line, TextSpan statement) {
-    std::vector<TextSpan> words;
-    std::size_t i = statement.start;
-    const std::size_t end = statement.start + statement.length;
-    while (i < end) {
-        while (i < end && IsBlank(line[i])) ++i;
-        const std::size_t start = i;
-        while (i < end && !IsBlank(line[i])) ++i;
-        if (i > start) words.push_back({start, i - start});
-    }
-    return words;
-}
-
 void ClassifyStatement(std::string_view line, TextSpan statement, std::vector<WordSpan>& out) {
     const std::string_view text = TextOf(line, statement);
-    if (text.back() == kLabelEnd) {
-        out.push_back({statement.start, statement.length, WordClass::Label});
-        return;
-    }
-    if (const std::size_t equals = text.find(kVariableEquals); equals != std::string_view::npos) {
-        const std::size_t at = statement.start + equals;
-        const TextSpan name = Trimmed(line, statement.start, at);
-        if (name.length > 0) out.push_back({name.start, name.length, WordClass::Name});
-        const std::size_t second = text.find(kVariableEquals, equals + 1);
-        const TextSpan value =
-            Trimmed(line, at + 1,
-                    second == std::string_view::npos ? statement.start + statement.length
-                                                     : statement.start + second);
-        if (IsNumberText(TextOf(line, value), kSignedNumber))
-            out.push_back({value.start, value.length, WordClass::Number});
-        return;
-    }
-    const std::vector<TextSpan> words = Words(line, statement);
-    const std::string head = AsciiUpper(TextOf(line, words[0]));
-    auto operand = [&](std::size_t index, WordClass nameClass) {
-        if (words.size() <= index) return;
-        const TextSpan w = words[index];
-        out.push_back(
-            {w.start, w.length, IsNumberText(TextOf(line, w)) ? WordClass::Number : nameClass});
+    const StatementForm form = RecogniseStatement(text);
+    auto mark = [&](TextSpan part, WordClass kind) {
+        if (part.length > 0) out.push_back({statement.start + part.start, part.length, kind});
     };
-    if (head == kConstKeyword) {
-        out.push_back({words[0].start, words[0].length, WordClass::Keyword});
-        if (words.size() > 1) out.push_back({words[1].start, words[1].length, WordClass::Name});
-        operand(2, WordClass::Name);
-        return;
-    }
-    const OpcodeInfo* info = LookUpMnemonic(head);
-    if (info == nullptr) return;
-    out.push_back({words[0].start, words[0].length, WordClass::Mnemonic});
-    switch (info->kind) {
-        case OperandKind::Immediate:  // a number or a constant's name
-        case OperandKind::Variable:
-            operand(1, WordClass::Name);
+    // An operand is a number, or else a name of the given class.
+    auto operand = [&](TextSpan part, WordClass nameClass) {
+        mark(part, IsNumberText(TextOf(text, part)) ? WordClass::Number : nameClass);
+    };
+    switch (form.kind) {
+        case StatementKind::LabelDefinition:
+            mark({0, text.size()}, WordClass::Label);
             break;
-        case OperandKind::Label:
-            operand(1, WordClass::Label);
+        case StatementKind::VariableDeclaration:
+            mark(form.name, WordClass::Name);
+            if (IsNumberText(TextOf(text, form.value), kSignedNumber))
+                mark(form.value, WordClass::Number);
             break;
-        case OperandKind::None:
+        case StatementKind::ConstantDeclaration:
+            mark(form.head, WordClass::Keyword);
+            mark(form.name, WordClass::Name);
+            operand(form.value, WordClass::Name);
+            break;
+        case StatementKind::Instruction:
+            mark(form.head, WordClass::Mnemonic);
+            switch (form.instruction->kind) {
+                case OperandKind::Immediate:  // a number or a constant's name
+                case OperandKind::Variable:
+                    operand(form.value, WordClass::Name);
+                    break;
+                case OperandKind::Label:
+                    operand(form.value, WordClass::Label);
+                    break;
+                case OperandKind::None:
+                    break;
+            }
+            break;
+        case StatementKind::Unknown:
             break;
     }
 }
 
 }  // namespace
+
+StatementForm RecogniseStatement(std::string_view text) {
+    StatementForm form;
+    if (text.empty()) return form;
+    if (text.back() == kLabelEnd) {
+        form.kind = StatementKind::LabelDefinition;
+        form.name = {0, text.size() - 1};
+        return form;
+    }
+    if (const std::size_t equals = text.find(kVariableEquals); equals != std::string_view::npos) {
+        const std::size_t second = text.find(kVariableEquals, equals + 1);
+        form.kind = StatementKind::VariableDeclaration;
+        form.name = Trimmed(text, 0, equals);
+        form.value =
+            Trimmed(text, equals + 1, second == std::string_view::npos ? text.size() : second);
+        return form;
+    }
+    // The first three words; the rest are only counted.
+    std::array<TextSpan, 3> words{};
+    for (std::size_t i = 0; i < text.size();) {
+        while (i < text.size() && IsBlank(text[i])) ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !IsBlank(text[i])) ++i;
+        if (i == start) break;
+        if (form.wordCount < words.size()) words[form.wordCount] = {start, i - start};
+        ++form.wordCount;
+    }
+    form.head = words[0];
+    const std::string head = AsciiUpper(TextOf(text, words[0]));
+    if (head == kConstKeyword) {
+        form.kind = StatementKind::ConstantDeclaration;
+        form.name = words[1];
+        form.value = words[2];
+    } else if (const OpcodeInfo* info = LookUpMnemonic(head)) {
+        form.kind = StatementKind::Instruction;
+        form.instruction = info;
+        form.value = words[1];
+    }
+    return form;
+}
 
 LinePieces SplitLine(std::string_view line) {
     LinePieces pieces;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "isa/opcodes.h"
+
 namespace tavrin {
 
 // The bytes that end lines: LF, alone or with a CR on either side or both.
@@ -60,6 +62,39 @@ LinePieces SplitLine(std::string_view line);
 
 // The statement keyword that declares a constant, matched in any letter case.
 inline constexpr std::string_view kConstKeyword = "CONST";
+
+// What a statement is, by its form alone; the first form that fits wins, in
+// this order. Whether its names and numbers are valid is the assembler's
+// business.
+enum class StatementKind {
+    LabelDefinition,      // ends in ":"
+    VariableDeclaration,  // holds "="
+    ConstantDeclaration,  // first word CONST
+    Instruction,          // first word a mnemonic
+    Unknown,
+};
+
+// The parts of one statement, as offsets into it; a missing part is empty.
+struct StatementForm {
+    StatementKind kind = StatementKind::Unknown;
+    // LabelDefinition: the text before ":"; VariableDeclaration: the text before
+    // the first "=", without blanks at either end; ConstantDeclaration: the
+    // second word.
+    TextSpan name;
+    // VariableDeclaration: the text between the first "=" and the next "=" or
+    // the end, without blanks at either end; ConstantDeclaration: the third
+    // word; Instruction: the second word, the operand.
+    TextSpan value;
+    // ConstantDeclaration and Instruction: the first word.
+    TextSpan head;
+    const OpcodeInfo* instruction = nullptr;  // Instruction: the mnemonic's entry
+    std::size_t wordCount = 0;                // ConstantDeclaration and Instruction
+};
+
+// The one recogniser of statements, for the assembler and the highlighter. The
+// statement is one piece of SplitLine (no ";" or "#", no blanks at either end,
+// not empty), its blanks normalised or not.
+StatementForm RecogniseStatement(std::string_view statement);
 
 // What a word of a statement is to the assembler.
 enum class WordClass { Mnemonic, Keyword, Number, Name, Label, Comment };

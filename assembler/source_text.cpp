@@ -44,8 +44,8 @@ std::vector<Statement> CutStatements(std::string_view source) {
         // end pairs with that and ends the last line.
         if (i + 1 == lines.size() && line.ends_with(kCarriageReturn)) line.remove_suffix(1);
         for (const TextSpan piece : SplitLine(line).statements) {
-            statements.push_back(Statement{
-                lineNumber, true, NormaliseBlanks(line.substr(piece.start, piece.length))});
+            statements.push_back(
+                Statement{lineNumber, NormaliseBlanks(line.substr(piece.start, piece.length))});
         }
     }
     return statements;

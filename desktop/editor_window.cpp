@@ -14,7 +14,7 @@
 #include <QToolBar>
 #include <algorithm>
 
-#include "assembler/parser.h"
+#include "assembler/assembly.h"
 #include "desktop/check_dock.h"
 #include "desktop/check_panel.h"
 #include "desktop/code_editor.h"

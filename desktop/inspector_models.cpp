@@ -36,9 +36,9 @@ QVariant MemoryTableModel::data(const QModelIndex& index, int role) const {
     const Word address = index.row();
     if (!index.isValid() || !IsRow(address)) return {};
     const Instruction& record = memory_[static_cast<std::size_t>(address)];
-    const Parser::RecordSource* source = address < static_cast<Word>(sources_.size())
-                                             ? &sources_[static_cast<std::size_t>(address)]
-                                             : nullptr;
+    const RecordSource* source = address < static_cast<Word>(sources_.size())
+                                     ? &sources_[static_cast<std::size_t>(address)]
+                                     : nullptr;
     switch (role) {
         case Qt::DisplayRole:
             switch (index.column()) {
@@ -136,7 +136,7 @@ void MemoryTableModel::SetMemory(const std::vector<Instruction>& memory, Word cp
     }
 }
 
-void MemoryTableModel::SetSources(std::vector<Parser::RecordSource> sources) {
+void MemoryTableModel::SetSources(std::vector<RecordSource> sources) {
     sources_ = std::move(sources);
     if (!memory_.empty()) RowsChanged(0, static_cast<int>(memory_.size()) - 1);
 }

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "assembler/parser.h"
+#include "assembler/assembly.h"
 #include "machine/controller.h"
 
 namespace tavrin {
@@ -28,7 +28,7 @@ class MemoryTableModel final : public QAbstractTableModel {
     // Takes the records and the code pointer of a copy of the machine.
     void SetMemory(const std::vector<Instruction>& memory, Word cp);
     // Where each record came from; empty when the memory was not assembled.
-    void SetSources(std::vector<Parser::RecordSource> sources);
+    void SetSources(std::vector<RecordSource> sources);
     // The breakpoint at this record changed.
     void BreakpointChanged(Word address);
     Word Cp() const { return cp_; }
@@ -41,7 +41,7 @@ class MemoryTableModel final : public QAbstractTableModel {
 
     const IDebugControl& debug_;
     std::vector<Instruction> memory_;
-    std::vector<Parser::RecordSource> sources_;
+    std::vector<RecordSource> sources_;
     Word cp_ = -1;
 };
 

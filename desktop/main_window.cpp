@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QShortcut>
 
-#include "assembler/parser.h"
+#include "assembler/assembly.h"
 #include "desktop/source_file.h"
 #include "session/shared_texts.h"
 

@@ -61,7 +61,7 @@ class MainWindow final : public QWidget {
     // One of the window's own widgets (ids 0 to 10), or null.
     QWidget* WidgetById(WidgetId id) const;
     QString SourceFileName() const { return session_.SourceFile(); }
-    const std::vector<Parser::RecordSource>& RecordSources() const {
+    const std::vector<RecordSource>& RecordSources() const {
         return session_.GetSession().RecordSources();
     }
 

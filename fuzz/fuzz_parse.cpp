@@ -45,10 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.Ok()) {
         Require(result.errorLine == 0 && result.errorText.empty());
         Require(state.wp.Get() >= 0 && state.wp.Get() <= kRecords);
+        // Every loaded record has its source for the inspector.
+        Require(session.RecordSources().size() == static_cast<std::size_t>(state.wp.Get()));
         for (int i = 0; i < kMaxSteps && controller.Step() != 0; ++i) {
         }
     } else {
         Require(!result.errorText.empty() && state.wp.Get() == 0);
+        Require(session.RecordSources().empty() && !session.VariableAddress("x"));
         Require(MemoryIsCleared(state.memory));
     }
     return 0;

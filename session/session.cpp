@@ -20,22 +20,34 @@ ProgramResult Session::ProgrammFile() {
 
 ProgramResult Session::Programm(std::string_view source) {
     ProgramResult result;
-    auto parser = std::make_unique<Parser>();
-    assembled_.reset();
+    assembled_.reset();  // freed first, so that two large programs are never held at once
+    Assembly assembly = Assemble(source);
     controller_.Wait();
     controller_.Reset();
     controller_.Clear();
-    if (parser->Parse(controller_, source) != 0) {
-        recordSources_ = parser->RecordSources();
-        result.outcome = ProgramResult::Outcome::Programmed;
-        assembled_ = std::move(parser);
-    } else {
+    if (const std::optional<AssemblyError> error = Load(assembly)) {
+        controller_.Reset();
+        controller_.Clear();
         recordSources_.clear();
         result.outcome = ProgramResult::Outcome::ParserError;
-        result.errorLine = parser->GetErrorLine();
-        result.errorText = parser->GetErrorText();
+        result.errorLine = error->line;
+        result.errorText = error->text;
+    } else {
+        recordSources_ = assembly.RecordSources();
+        result.outcome = ProgramResult::Outcome::Programmed;
+        assembled_ = std::move(assembly);
     }
     return result;
+}
+
+std::optional<AssemblyError> Session::Load(const Assembly& assembly) {
+    for (std::size_t i = 0; i < assembly.records.size(); ++i) {
+        const Instruction& record = assembly.records[i].instruction;
+        if (controller_.WriteInstruction(record.opcode, record.Operand()) ==
+            Controller::kWriteRefused)
+            return assembly.TooLarge(i);
+    }
+    return assembly.error;
 }
 
 void Session::Clear() {

@@ -6,13 +6,12 @@
 // programs a controller.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "assembler/parser.h"
+#include "assembler/assembly.h"
 #include "machine/controller.h"
 
 namespace tavrin {
@@ -52,9 +51,9 @@ class Session {
 
     // "Programm" with the chosen file: reads it, then programs it.
     ProgramResult ProgrammFile();
-    // Programs a source text: waits for a run that is still ending, resets and
-    // clears the controller and assembles the text into its memory. On an
-    // error the memory is left cleared.
+    // Programs a source text: assembles it, waits for a run that is still
+    // ending, resets and clears the controller and writes the records into
+    // its memory in order. On an error the memory is left cleared.
     ProgramResult Programm(std::string_view source);
     // "Clear": Reset, then every record empty.
     void Clear();
@@ -72,7 +71,7 @@ class Session {
 
     // Where each record of the last successful "Programm" came from; empty
     // after a failed one and after "Clear".
-    const std::vector<Parser::RecordSource>& RecordSources() const { return recordSources_; }
+    const std::vector<RecordSource>& RecordSources() const { return recordSources_; }
     // The record address of a variable of the last successful "Programm", by
     // its name in any letter case; nullopt for a name the program does not
     // use, and after a failed "Programm" or "Clear".
@@ -84,10 +83,14 @@ class Session {
     void Snapshot(MachineSnapshot& out) { controller_.Snapshot(out); }
 
   private:
+    // Writes the records of an assembly into the cleared memory; the first
+    // error: a record that does not fit, else the assembly's own.
+    std::optional<AssemblyError> Load(const Assembly& assembly);
+
     Controller controller_;
     std::string sourcePath_;
-    std::vector<Parser::RecordSource> recordSources_;
-    std::unique_ptr<Parser> assembled_;  // the parser of the last successful "Programm"
+    std::vector<RecordSource> recordSources_;
+    std::optional<Assembly> assembled_;  // the last successful "Programm"
 };
 
 }  // namespace tavrin

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "assembler/parser.h"
+#include "assembler/assembly.h"
 #include "desktop/application.h"
 
 namespace {

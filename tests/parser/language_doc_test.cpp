@@ -9,7 +9,7 @@
 #include <string>
 
 #include "isa/opcodes.h"
-#include "tests/support/assemble.h"
+#include "tests/support/programm.h"
 
 namespace tavrin {
 namespace {
@@ -68,7 +68,7 @@ TEST(LanguageGuide, ListsEveryMnemonicWithAWorkingExample) {
         ASSERT_NE(it, rows.end()) << info.mnemonic << " missing from the guide";
         EXPECT_EQ(it->second.opcode, info.opcode) << info.mnemonic;
         EXPECT_EQ(it->second.form, FormName(info.kind)) << info.mnemonic;
-        const auto result = test::Assemble(it->second.example + "\nloop:\nsub:\n");
+        const auto result = test::Programm(it->second.example + "\nloop:\nsub:\n");
         ASSERT_EQ(result.ok, 1) << it->second.example << ": " << result.errorText;
         ASSERT_FALSE(result.records.empty());
         EXPECT_EQ(result.records[0].opcode, info.opcode) << it->second.example;

@@ -1,22 +1,23 @@
-#include "assembler/parser.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <clocale>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "assembler/assembly.h"
 #include "assembler/symbol_table.h"
 #include "isa/opcodes.h"
-#include "tests/support/assemble.h"
+#include "session/session.h"
 #include "tests/support/case_name.h"
+#include "tests/support/programm.h"
 
 namespace tavrin {
 namespace {
 
-using test::Assemble;
 using test::Lines;
+using test::Programm;
 using test::Record;
 
 // ---- sources that assemble -------------------------------------------------
@@ -34,7 +35,7 @@ void PrintTo(const GoodCase& c, std::ostream* os) {
 class Assembles : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(Assembles, IntoTheseRecords) {
-    const auto result = Assemble(GetParam().source);
+    const auto result = Programm(GetParam().source);
     ASSERT_EQ(result.ok, 1) << result.errorLine << ": " << result.errorText;
     EXPECT_EQ(result.records, GetParam().records);
     EXPECT_EQ(result.wp, static_cast<Word>(GetParam().records.size()));
@@ -160,7 +161,7 @@ void PrintTo(const BadCase& c, std::ostream* os) {
 class Fails : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(Fails, WithLineAndMessageAndAnEmptyMemory) {
-    const auto result = Assemble(GetParam().source);
+    const auto result = Programm(GetParam().source);
     EXPECT_EQ(result.ok, 0);
     EXPECT_EQ(result.errorLine, GetParam().line);
     EXPECT_EQ(result.errorText, GetParam().text);
@@ -242,13 +243,13 @@ TEST(Vocabulary, EveryMnemonicAssemblesToItsOpcodeWithItsOperandForm) {
                 expected = -1;
                 break;
         }
-        const auto result = Assemble(source + line);
+        const auto result = Programm(source + line);
         ASSERT_EQ(result.ok, 1) << line << ": " << result.errorText;
         ASSERT_FALSE(result.records.empty()) << line;
         EXPECT_EQ(result.records[0], (Record{info.opcode, expected})) << line;
         // A second word where none is allowed, or none where one is needed, fails.
         const auto wrong =
-            Assemble(info.kind == OperandKind::None ? line + " 1" : std::string(info.mnemonic));
+            Programm(info.kind == OperandKind::None ? line + " 1" : std::string(info.mnemonic));
         EXPECT_EQ(wrong.ok, 0) << info.mnemonic;
     }
 }
@@ -261,7 +262,7 @@ TEST(Vocabulary, MnemonicsAreFoldedWithoutTheLocale) {
         std::setlocale(LC_ALL, "tr_TR.ISO-8859-9") == nullptr) {
         GTEST_SKIP() << "no Turkish locale installed";
     }
-    const auto result = Assemble("ldau 1\nif 1\nlink:\njmp link");
+    const auto result = Programm("ldau 1\nif 1\nlink:\njmp link");
     std::setlocale(LC_ALL, saved.c_str());
     ASSERT_EQ(result.ok, 1) << result.errorText;
     EXPECT_EQ(result.records, (std::vector<Record>{{OP_LDAU, 1}, {OP_IF, 1}, {OP_JMP, 1}}));
@@ -304,7 +305,7 @@ class MemoryBound : public ::testing::TestWithParam<BoundCase> {};
 
 TEST_P(MemoryBound, RefusesWhatDoesNotFitWithoutWritingOutside) {
     const BoundCase& c = GetParam();
-    const auto result = Assemble(c.source);
+    const auto result = Programm(c.source);
     EXPECT_EQ(result.ok, c.ok);
     EXPECT_EQ(result.errorLine, c.line);
     EXPECT_EQ(result.errorText, c.text);
@@ -346,46 +347,131 @@ INSTANTIATE_TEST_SUITE_P(
     test::NameField());
 
 TEST(MemoryBound, SmallerMemoriesAreRespectedToo) {
-    EXPECT_EQ(Assemble("LDAU 1\nLDAU 2\nLDAU 3", 3).ok, 1);
-    const auto result = Assemble("LDAD a\nLDAU 2\nLDAU 3", 3);
+    EXPECT_EQ(Programm("LDAU 1\nLDAU 2\nLDAU 3", 3).ok, 1);
+    const auto result = Programm("LDAD a\nLDAU 2\nLDAU 3", 3);
     EXPECT_EQ(result.ok, 0);
     EXPECT_EQ(result.errorText, "Program too large for memory: LDAU 3");
     EXPECT_TRUE(IsProgramTooLarge(result.errorText));
     EXPECT_FALSE(IsProgramTooLarge("Label not found: JMP x"));
 }
 
-// ---- the error path resets the controller ---------------------------------
+// ---- the assembly without a machine --------------------------------------
 
-TEST(FailurePath, ResetsAndClearsTheController) {
-    Controller controller(1024);
-    controller.Reset();
-    controller.Clear();
-    controller.State().akku.Set(77);
-    controller.State().cp.Set(5);
-    Parser parser;
-    ASSERT_EQ(parser.Parse(controller, "LDAU 1\nLDAU 2\nJMP missing"), 0);
-    EXPECT_EQ(controller.State().akku.Get(), 0);
-    EXPECT_EQ(controller.State().cp.Get(), 0);
-    EXPECT_EQ(controller.State().wp.Get(), 0);
-    EXPECT_EQ(controller.State().sp.Get(), 1023);
-    EXPECT_EQ(controller.State().memory.RecordAt(0)->opcode, 0);
-    EXPECT_EQ(controller.State().memory.RecordAt(2)->opcode, 0);
-    EXPECT_EQ(parser.GetErrorLine(), 3);
-    EXPECT_EQ(parser.GetErrorText(), "Label not found: JMP missing");
-    EXPECT_EQ(ParserErrorReport(parser.GetErrorLine(), parser.GetErrorText()),
-              "Parser Error: [Line: 3] Label not found: JMP missing");
+std::vector<Record> RecordsOf(const Assembly& assembly) {
+    std::vector<Record> records;
+    for (const Assembly::Record& r : assembly.records)
+        records.push_back({r.instruction.opcode, r.instruction.Operand()});
+    return records;
 }
 
-TEST(FailurePath, SuccessLeavesRegistersAlone) {
-    Controller controller(1024);
-    controller.Reset();
-    controller.Clear();
-    controller.State().akku.Set(77);
-    Parser parser;
-    ASSERT_EQ(parser.Parse(controller, "LDAU 1"), 1);
-    EXPECT_EQ(controller.State().akku.Get(), 77);
-    EXPECT_EQ(controller.State().cp.Get(), 0);
-    EXPECT_EQ(controller.State().wp.Get(), 1);
+using Sources = std::vector<std::pair<Word, std::string>>;
+
+TEST(Assembly, HoldsTheRecordsWithTheirSourcesAndTheSymbolTables) {
+    const Assembly assembly =
+        Assemble("n = 2\nm = -$10\n\nCONST k 4\nloop:\nLDAD N\n  ADDU\tk\nJMP Loop\n");
+    ASSERT_TRUE(assembly.Ok()) << assembly.error->text;
+    // 'm' (bucket 109) is laid out before 'n' (110).
+    EXPECT_EQ(
+        RecordsOf(assembly),
+        (std::vector<Record>{
+            {OP_LDAD, 5}, {OP_ADDU, 4}, {OP_JMP, -1}, {OP_STOP, 0}, {OP_VAR, -16}, {OP_VAR, 2}}));
+    Sources sources;
+    for (const RecordSource& source : assembly.RecordSources())
+        sources.emplace_back(source.line, source.text);
+    // Appended records have no line; their text is the record itself.
+    EXPECT_EQ(sources, (Sources{{6, "LDAD N"},
+                                {7, "ADDU k"},
+                                {8, "JMP Loop"},
+                                {0, "STOP"},
+                                {0, "VAR -16"},
+                                {0, "VAR 2"}}));
+    EXPECT_EQ(assembly.labels.Find("loop")->value, -1);
+    EXPECT_EQ(assembly.constants.Find("k")->value, 4);
+    EXPECT_EQ(assembly.VariableAddress("N"), 5);
+    EXPECT_EQ(assembly.VariableAddress("m"), 4);
+    EXPECT_EQ(assembly.VariableAddress("k"), std::nullopt);
+}
+
+TEST(Assembly, ARecordThatDoesNotFitQuotesTheStatementItStandsFor) {
+    const Assembly assembly = Assemble("x = 3\nLDAD x\nend:");
+    ASSERT_EQ(assembly.records.size(), 3u);  // LDAD, the appended STOP, x's VAR
+    const std::vector<std::pair<Word, std::string>> expected = {
+        {2, "Program too large for memory: LDAD x"},
+        {3, "Program too large for memory: end:"},   // the last statement
+        {1, "Program too large for memory: x = 3"},  // the variable's first occurrence
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const AssemblyError refusal = assembly.TooLarge(i);
+        EXPECT_EQ(std::make_pair(refusal.line, refusal.text), expected[i]) << "record " << i;
+    }
+}
+
+struct PartialCase {
+    const char* name;
+    std::string source;
+    std::vector<Record> records;
+    Word line;
+    std::string text;
+};
+
+void PrintTo(const PartialCase& c, std::ostream* os) {
+    *os << c.name << ": " << test::Quoted(c.source) << " fails in line " << c.line;
+}
+
+// A failed assembly keeps the records made before its error, so that a session
+// loading them reports a record that does not fit first, as it comes first.
+class FailedAssembly : public ::testing::TestWithParam<PartialCase> {};
+
+TEST_P(FailedAssembly, KeepsTheRecordsBeforeItsError) {
+    const Assembly assembly = Assemble(GetParam().source);
+    ASSERT_FALSE(assembly.Ok());
+    EXPECT_EQ(RecordsOf(assembly), GetParam().records);
+    EXPECT_EQ(assembly.error->line, GetParam().line);
+    EXPECT_EQ(assembly.error->text, GetParam().text);
+    EXPECT_EQ(assembly.VariableAddress("x"), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, FailedAssembly,
+    ::testing::Values(
+        PartialCase{"CollectionErrorMakesNoRecord", "LDAD x\nFOO", {}, 2, "Unknown command: FOO"},
+        PartialCase{"GarbageMakesNoRecord",
+                    "LDAD x\nLDAU 2 3 4\nLDAU 5",
+                    {{OP_LDAD, 4}},
+                    2,
+                    "Garbage at end of line: LDAU 2 3 4"},
+        PartialCase{"MissingLabelMakesItsRecord",
+                    "LDAD x\nJMP nowhere\nLDAU 5",
+                    {{OP_LDAD, 4}, {OP_JMP, 0}},
+                    2,
+                    "Label not found: JMP nowhere"}),
+    test::NameField());
+
+// ---- loading into a session -----------------------------------------------
+
+TEST(Loading, AFailureLeavesTheControllerResetAndCleared) {
+    Session session(1024);
+    session.Machine().State().akku.Set(77);
+    const ProgramResult result = session.Programm("LDAU 1\nLDAU 2\nJMP missing");
+    ASSERT_FALSE(result.Ok());
+    const MachineState& state = session.Machine().State();
+    EXPECT_EQ(state.akku.Get(), 0);
+    EXPECT_EQ(state.cp.Get(), 0);
+    EXPECT_EQ(state.wp.Get(), 0);
+    EXPECT_EQ(state.sp.Get(), 1023);
+    EXPECT_EQ(state.memory.RecordAt(0)->opcode, 0);
+    EXPECT_EQ(state.memory.RecordAt(2)->opcode, 0);
+    EXPECT_EQ(result.ErrorReport(), "Parser Error: [Line: 3] Label not found: JMP missing");
+}
+
+// At the end of memory a line with garbage makes no record and is refused for
+// its garbage; a jump to a missing label makes its record first, which no
+// longer fits.
+TEST(Loading, AtTheEndOfMemoryTheFirstErrorInRecordOrderWins) {
+    EXPECT_EQ(Programm("LDAU 1\nLDAU 2\nLDAU 3 4 5", 2).errorText,
+              "Garbage at end of line: LDAU 3 4 5");
+    EXPECT_EQ(Programm("LDAU 1\nLDAU 2\nJMP nowhere", 2).errorText,
+              "Program too large for memory: JMP nowhere");
 }
 
 // ---- any bytes ----------------------------------------------------------------
@@ -400,35 +486,10 @@ TEST(AnyBytes, EveryByteValueInEveryPositionIsHandled) {
             std::string source = before;
             source.push_back(static_cast<char>(b));
             source.append(after);
-            const auto result = Assemble(source);
+            const auto result = Programm(source);
             EXPECT_TRUE(result.ok == 1 || !result.errorText.empty()) << "byte " << b;
         }
     }
-}
-
-}  // namespace
-}  // namespace tavrin
-
-namespace tavrin {
-namespace {
-
-// The debugger shows each record's source line; appended records have none.
-TEST(RecordSources, NameTheLineOfEveryWrittenRecord) {
-    Controller controller(1024);
-    Parser parser;
-    ASSERT_EQ(parser.Parse(controller, "n = 2\n\nloop:\nLDAD n\n  ADDU 1\nSTAD n\n"), 1);
-    const auto& sources = parser.RecordSources();
-    ASSERT_EQ(sources.size(), 5u);  // LDAD, ADDU, STAD, appended STOP and VAR
-    EXPECT_EQ(sources[0].line, 4);
-    EXPECT_EQ(sources[1].line, 5);
-    EXPECT_EQ(sources[1].text, "ADDU 1");
-    EXPECT_EQ(sources[2].line, 6);
-    EXPECT_EQ(sources[3].line, 0);
-    EXPECT_EQ(sources[4].line, 0);
-
-    Parser failing;
-    EXPECT_EQ(failing.Parse(controller, "LDAU 1\nJMP nowhere\n"), 0);
-    EXPECT_TRUE(failing.RecordSources().empty());
 }
 
 }  // namespace

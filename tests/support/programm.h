@@ -1,4 +1,4 @@
-// Assembles a source into a fresh session's controller, as "Programm" does,
+// Programs a source into a fresh session's controller, as "Programm" does,
 // and captures what landed in memory.
 #pragma once
 
@@ -20,7 +20,7 @@ struct Record {
     }
 };
 
-struct Assembly {
+struct Programmed {
     Word ok = 0;
     Word errorLine = 0;
     std::string errorText;
@@ -29,10 +29,10 @@ struct Assembly {
     bool memoryEmpty = true;      // every record opcode 0, operand 0
 };
 
-inline Assembly Assemble(std::string_view source, Word memorySize = 1024) {
+inline Programmed Programm(std::string_view source, Word memorySize = 1024) {
     Session session(memorySize);
     const ProgramResult program = session.Programm(source);
-    Assembly result;
+    Programmed result;
     result.ok = program.Ok() ? 1 : 0;
     result.errorLine = program.errorLine;
     result.errorText = program.errorText;
