@@ -23,6 +23,7 @@
 
 #include "board/port_model.h"
 #include "machine/controller.h"
+#include "machine/port_map.h"
 #include "session/shared_texts.h"
 #include "web/wasm/check_interface.h"
 #include "web/wasm/module_interface.h"
@@ -330,7 +331,11 @@ void WriteModuleInterface(std::ostream& out) {
         << "// The WebAssembly module's interface as the worker reads it\n"
            "// (web/wasm/module_interface.h and the headers it names).\n\n"
            "// The module's memory, as the views are read from it.\n"
-           "export interface ModuleHeap {\n  HEAP32: Int32Array;\n  HEAPU32: Uint32Array;\n}\n";
+           "export interface ModuleHeap {\n  HEAP32: Int32Array;\n  HEAPU32: Uint32Array;\n}\n"
+           "\n// The board's ports, Port A to Port D: the panels the module keeps "
+           "(machine/port_map.h).\n"
+           "export const BOARD_PORTS = "
+        << ports::kBoardPorts << ";\n";
     WriteEnum<web::Halt>(out,
                          "How a piece of a run ended, as tavrin_run_slice and tavrin_run_steps "
                          "return it.",
