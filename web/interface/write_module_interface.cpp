@@ -1,8 +1,9 @@
 // Writes the page's TypeScript for the WebAssembly modules' interface at build
 // time, from the C++ that defines it, and the modules' export lists for the
 // linker from the same tables:
-//   - module_interface.ts: the halt codes, the controller's halt reasons and
-//     the panel modes as enums; a reader for each view the worker takes from
+//   - module_interface.ts: the board's port count; the halt codes, the
+//     controller's halt reasons, the panel modes and the share payload's fields
+//     as enums; a reader for each view the worker takes from
 //     the module's memory (web/wasm/module_interface.h);
 //   - shared_texts.ts: the texts the desktop and the page both show, and the
 //     speeds the inspector offers (session/shared_texts.h);
@@ -61,6 +62,22 @@ constexpr std::string_view NameOf(web::Halt halt) {
             return "Breakpoint";
         case web::Halt::Stepped:
             return "Stepped";
+    }
+    return {};
+}
+
+constexpr std::string_view NameOf(web::ShareField field) {
+    switch (field) {
+        case web::ShareField::SourceName:
+            return "SourceName";
+        case web::ShareField::SourceBytes:
+            return "SourceBytes";
+        case web::ShareField::ExerciseName:
+            return "ExerciseName";
+        case web::ShareField::ExerciseText:
+            return "ExerciseText";
+        case web::ShareField::BuiltInExercise:
+            return "BuiltInExercise";
     }
     return {};
 }
@@ -343,6 +360,7 @@ void WriteModuleInterface(std::ostream& out) {
     WriteEnum<HaltReason>(out, "Why the last run ended, as the controller records it.",
                           "HaltReason");
     WriteEnum<PortMode>(out, "A port panel's view.", "PortMode");
+    WriteEnum<web::ShareField>(out, "The fields of a share link's payload.", "ShareField");
     WriteView(out, "What one port panel's widgets are to show", "PanelView", PanelViewFields());
     WriteView(out, "A copy of the machine for the inspector", "InspectorView",
               InspectorViewFields());

@@ -15,15 +15,7 @@
 namespace {
 
 using namespace tavrin::share;
-
-// The payload's fields as the page names them.
-enum Field : int {
-    kSourceName = 0,
-    kSourceBytes = 1,
-    kExerciseName = 2,
-    kExerciseText = 3,
-    kBuiltInExercise = 4,
-};
+using tavrin::web::ShareField;
 
 // The payload being made, or the one last opened.
 Payload payload;
@@ -53,24 +45,24 @@ EMSCRIPTEN_KEEPALIVE void tavrin_share_clear() {
 
 EMSCRIPTEN_KEEPALIVE void tavrin_share_set(int field, const char* bytes, int length) {
     const std::string value(Bytes(bytes, length));
-    switch (field) {
-        case kSourceName:
+    switch (static_cast<ShareField>(field)) {
+        case ShareField::SourceName:
             if (!payload.source) payload.source.emplace();
             payload.source->name = value;
             break;
-        case kSourceBytes:
+        case ShareField::SourceBytes:
             if (!payload.source) payload.source.emplace();
             payload.source->bytes = value;
             break;
-        case kExerciseName:
+        case ShareField::ExerciseName:
             if (!payload.exerciseFile) payload.exerciseFile.emplace();
             payload.exerciseFile->name = value;
             break;
-        case kExerciseText:
+        case ShareField::ExerciseText:
             if (!payload.exerciseFile) payload.exerciseFile.emplace();
             payload.exerciseFile->text = value;
             break;
-        case kBuiltInExercise:
+        case ShareField::BuiltInExercise:
             payload.builtInExercise = value;
             break;
         default:
@@ -112,16 +104,16 @@ EMSCRIPTEN_KEEPALIVE int tavrin_share_open(const char* bytes, int length) {
 
 // A field of the payload opened last, or null when it has none.
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* tavrin_share_field(int field) {
-    switch (field) {
-        case kSourceName:
+    switch (static_cast<ShareField>(field)) {
+        case ShareField::SourceName:
             return payload.source ? Hand(payload.source->name) : nullptr;
-        case kSourceBytes:
+        case ShareField::SourceBytes:
             return payload.source ? Hand(payload.source->bytes) : nullptr;
-        case kExerciseName:
+        case ShareField::ExerciseName:
             return payload.exerciseFile ? Hand(payload.exerciseFile->name) : nullptr;
-        case kExerciseText:
+        case ShareField::ExerciseText:
             return payload.exerciseFile ? Hand(payload.exerciseFile->text) : nullptr;
-        case kBuiltInExercise:
+        case ShareField::BuiltInExercise:
             return payload.builtInExercise.empty() ? nullptr : Hand(payload.builtInExercise);
         default:
             return nullptr;
