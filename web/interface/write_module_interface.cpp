@@ -326,6 +326,12 @@ void WriteTexts(std::ostream& out) {
         {"SAVED", texts::kSaved},
         {"UNSAVED_CHANGES", texts::kUnsavedChanges},
         {"KEPT_UNSAVED_CHANGES", texts::kKeptUnsavedChanges},
+        {"CHECK_TIP", texts::kCheckTip},
+        {"OPEN_EXERCISE_TIP", texts::kOpenExerciseTip},
+        {"EXERCISE_REFUSED", texts::kExerciseRefused},
+        {"CHECK_RUNS_TESTS", texts::kCheckRunsTests},
+        {"CHECKING", texts::kChecking},
+        {"CHECK_POINTS", texts::kCheckPoints},
     };
     for (const auto& [name, text] : texts)
         out << "export const " << name << " = " << Quoted(text) << ";\n";
