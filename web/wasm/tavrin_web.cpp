@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/board.h"
 #include "board/panel_geometry.h"
 #include "session/source_file.h"
 #include "web/wasm/board.h"
@@ -56,7 +57,13 @@ std::string LayoutJson() {
         json += std::string(bit == 0 ? "" : ",") + "[" + std::to_string(c.x) + "," +
                 std::to_string(c.y) + "]";
     }
-    json += "],\"ledRadius\":" + std::to_string(kLedRadius) + "}";
+    json += "],\"ledRadius\":" + std::to_string(kLedRadius) + ",\"ports\":[";
+    for (std::size_t i = 0; i < kPanelPlaces.size(); ++i) {
+        json += std::string(i == 0 ? "" : ",") + "{\"name\":\"" + BoardPortName(i) +
+                "\",\"place\":[" + std::to_string(kPanelPlaces[i].x) + "," +
+                std::to_string(kPanelPlaces[i].y) + "]}";
+    }
+    json += "]}";
     return json;
 }
 
