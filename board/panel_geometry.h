@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/port_model.h"
+#include "machine/port_map.h"
 
 namespace tavrin::geometry {
 
@@ -45,6 +46,14 @@ inline constexpr Box kTitleBox{0, 135, 185, 20};
 inline constexpr Box kRedisplayBox{185, 135, 20, 20};
 inline constexpr Box kDirectBox{5, 42, 195, 20};
 inline constexpr Point kCanvasOrigin{5, 5};
+
+// Where Port A to Port D sit in the main window.
+inline constexpr std::array<Point, ports::kBoardPorts> kPanelPlaces = {{
+    {10, 10},
+    {400, 10},
+    {10, 200},
+    {400, 200},
+}};
 
 inline constexpr std::array<const char*, kPortModeCount> kModeNames = {
     "Taster", "Leds", "7 Segment", "7 Segment + Dec2BCD Encoder", "Direct"};

@@ -64,7 +64,10 @@ std::string RunJson(std::string_view halt, const Controller& controller,
     for (const RegisterInfo& info : kRegisterTable)
         registers[std::string(info.name)] = state.RegisterOf(info.id).Get();
     report["registers"] = std::move(registers);
-    report["ports"] = {{"A", ports[0]}, {"B", ports[1]}, {"C", ports[2]}, {"D", ports[3]}};
+    Json portValues = Json::object();  // "A" to "D"
+    for (std::size_t i = 0; i < ports.size(); ++i)
+        portValues[std::string(1, static_cast<char>('A' + i))] = ports[i];
+    report["ports"] = std::move(portValues);
     if (withMemory) {
         Json memory = Json::array();
         const Memory& records = state.memory;

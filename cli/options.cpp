@@ -32,13 +32,13 @@ bool TakeSteps(std::string_view text, Options& options) {
 bool TakePort(std::string_view text, Options& options) {
     if (text.size() < 3 || text[1] != '=') return false;
     const char letter = text[0];
-    int index = -1;
-    if (letter >= 'A' && letter <= 'D') index = letter - 'A';
-    if (letter >= 'a' && letter <= 'd') index = letter - 'a';
-    if (index < 0) return false;
+    // Unsigned: a letter before 'A' wraps far beyond the board.
+    std::size_t index = static_cast<unsigned char>(letter) - static_cast<std::size_t>('A');
+    if (letter >= 'a') index = static_cast<unsigned char>(letter) - static_cast<std::size_t>('a');
+    if (index >= ports::kBoardPorts) return false;
     const std::string_view value = text.substr(2);
     if (!IsNumberText(value, kSignedNumber)) return false;
-    options.ports[static_cast<std::size_t>(index)] = NumberValue(value);
+    options.ports[index] = NumberValue(value);
     return true;
 }
 
@@ -174,7 +174,7 @@ ParsedOptions Combined(Options options) {
     if (options.help || options.version) return ParsedOptions{options, {}};
     if (options.Linking()) {
         if (options.Checking() || options.jobs != 0 || options.report != CheckReport::Text ||
-            options.steps != 0 || options.ports != std::array<Word, 4>{} || options.noDelay ||
+            options.steps != 0 || options.ports != decltype(options.ports){} || options.noDelay ||
             options.json || options.dumpMemory || options.listing || options.trace) {
             return Error(
                 "--link makes a link only; it takes no other options than --base and --embed");
@@ -187,7 +187,7 @@ ParsedOptions Combined(Options options) {
     if (!options.base.empty() || options.embed) return Error("--base and --embed need --link");
     if (options.files.empty()) return Error("no FILE given");
     if (options.Checking()) {
-        if (options.steps != 0 || options.ports != std::array<Word, 4>{} || options.noDelay ||
+        if (options.steps != 0 || options.ports != decltype(options.ports){} || options.noDelay ||
             options.json || options.dumpMemory || options.listing || options.trace) {
             return Error(
                 "--check takes its steps, ports and inputs from the exercise; it cannot be "

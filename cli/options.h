@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/port_map.h"
 #include "word/word.h"
 
 namespace tavrin::cli {
@@ -27,8 +28,8 @@ struct Options {
     bool embed = false;
     unsigned jobs = 0;  // 0: one per core
     CheckReport report = CheckReport::Text;
-    std::uint64_t steps = 0;      // 0: no limit
-    std::array<Word, 4> ports{};  // what IN from Port A to D returns at first
+    std::uint64_t steps = 0;                       // 0: no limit
+    std::array<Word, ports::kBoardPorts> ports{};  // what IN from Port A to D returns at first
     bool noDelay = false;
     bool json = false;
     bool dumpMemory = false;

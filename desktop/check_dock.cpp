@@ -10,6 +10,7 @@
 #include "desktop/check_panel.h"
 #include "desktop/source_file.h"
 #include "exercise/exercise_file.h"
+#include "session/shared_texts.h"
 
 namespace tavrin {
 
@@ -20,11 +21,10 @@ CheckDock::CheckDock(QMainWindow& window, IDialogs& dialogs, ShownBytes shownByt
       shownBytes_(std::move(shownBytes)) {
     checkAction_ = new QAction(QStringLiteral("Check"), this);
     checkAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    checkAction_->setToolTip(
-        QStringLiteral("Run the exercise's tests on this source, saved or not (Ctrl+T)"));
+    checkAction_->setToolTip(QString::fromUtf8(texts::kCheckTip));
     connect(checkAction_, &QAction::triggered, this, &CheckDock::Check);
     openExerciseAction_ = new QAction(QStringLiteral("Open exercise\u2026"), this);
-    openExerciseAction_->setToolTip(QStringLiteral("Choose the exercise file to check against"));
+    openExerciseAction_->setToolTip(QString::fromUtf8(texts::kOpenExerciseTip));
     connect(openExerciseAction_, &QAction::triggered, this, &CheckDock::ChooseExercise);
 
     panel_ = new CheckPanel(this);
@@ -70,8 +70,7 @@ bool CheckDock::OpenExercise(const QString& path) {
     const exercise::LoadedExercise loaded =
         exercise::LoadExerciseFile(QFile::encodeName(path).toStdString());
     if (!loaded.exercise) {
-        Error(QStringLiteral("The exercise file was refused:\n%1")
-                  .arg(QString::fromStdString(loaded.error)));
+        Error(QString::fromUtf8(texts::kExerciseRefused).arg(QString::fromStdString(loaded.error)));
         return false;
     }
     exercisePath_ = path;
@@ -98,8 +97,7 @@ void CheckDock::Check() {
     if (!loaded.exercise) {
         panel_->ShowExercise(nullptr, {});
         panel_->ShowProblem(QString::fromStdString(loaded.error));
-        Error(QStringLiteral("The exercise file was refused:\n%1")
-                  .arg(QString::fromStdString(loaded.error)));
+        Error(QString::fromUtf8(texts::kExerciseRefused).arg(QString::fromStdString(loaded.error)));
         return;
     }
     const std::optional<QByteArray> bytes = shownBytes_();

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/session_model.h"
+#include "session/shared_texts.h"
 
 namespace tavrin {
 
@@ -56,13 +57,12 @@ void CheckPanel::ShowExercise(const exercise::Exercise* exercise, const QString&
     QString text = QStringLiteral("%1 (%2)").arg(Utf8Text(exercise->title), fileName);
     if (!exercise->description.empty()) text += u'\n' + Utf8Text(exercise->description).trimmed();
     exercise_->setText(text);
-    summary_->setText(
-        QStringLiteral("Check (Ctrl+T) runs its %1 tests.").arg(exercise->tests.size()));
+    summary_->setText(QString::fromUtf8(texts::kCheckRunsTests).arg(exercise->tests.size()));
 }
 
 void CheckPanel::ShowChecking() {
     results_->clear();
-    summary_->setText(QStringLiteral("Checking..."));
+    summary_->setText(QString::fromUtf8(texts::kChecking));
 }
 
 void CheckPanel::ShowResult(const exercise::SubmissionResult& result) {
@@ -78,7 +78,8 @@ void CheckPanel::ShowResult(const exercise::SubmissionResult& result) {
     }
     results_->resizeColumnToContents(kTest);
     results_->resizeColumnToContents(kResult);
-    summary_->setText(QStringLiteral("%1/%2 points").arg(result.points).arg(result.maxPoints));
+    summary_->setText(
+        QString::fromUtf8(texts::kCheckPoints).arg(result.points).arg(result.maxPoints));
 }
 
 void CheckPanel::ShowProblem(const QString& text) {

@@ -12,20 +12,13 @@
 #include <QShortcut>
 
 #include "assembler/assembly.h"
+#include "board/panel_geometry.h"
 #include "desktop/source_file.h"
 #include "session/shared_texts.h"
 
 namespace tavrin {
 
 namespace {
-
-// Where Port A to Port D sit.
-constexpr std::array<QPoint, ports::kBoardPorts> kPanelPlaces = {{
-    {10, 10},
-    {400, 10},
-    {10, 200},
-    {400, 200},
-}};
 
 QString Programmed(const QString& file = QString()) {
     return QString::fromLatin1(kProgrammedPrefix) + file;
@@ -62,8 +55,8 @@ MainWindow::MainWindow(SessionModel& session, Board& board, IDialogs& dialogs,
     boardPicture->setPixmap(QPixmap::fromImage(picture));
 
     for (std::size_t i = 0; i < ports::kBoardPorts; ++i) {
-        const QPoint place = kPanelPlaces[i];
-        panels_[i] = std::make_unique<PortPanel>(board.Panel(i), place.x(), place.y(),
+        const geometry::Point place = geometry::kPanelPlaces[i];
+        panels_[i] = std::make_unique<PortPanel>(board.Panel(i), place.x, place.y,
                                                  QString::fromStdString(BoardPortName(i)), this);
         connect(panels_[i]->View(), &PortPanelView::widgetEvent, this, &MainWindow::OnWidgetEvent);
     }

@@ -27,6 +27,18 @@ inline constexpr std::string_view kUnsavedChanges =
 inline constexpr std::string_view kKeptUnsavedChanges =
     "Kept the unsaved changes to %1; the main window names %2.";
 
+// Exercise checks, beside the editor.
+inline constexpr std::string_view kCheckTip =
+    "Run the exercise's tests on this source, saved or not (Ctrl+T)";
+inline constexpr std::string_view kOpenExerciseTip = "Choose the exercise file to check against";
+// %1 why the exercise file was refused.
+inline constexpr std::string_view kExerciseRefused = "The exercise file was refused:\n%1";
+// %1 how many tests the exercise has.
+inline constexpr std::string_view kCheckRunsTests = "Check (Ctrl+T) runs its %1 tests.";
+inline constexpr std::string_view kChecking = "Checking...";
+// %1 the points a check earned, %2 the most it could.
+inline constexpr std::string_view kCheckPoints = "%1/%2 points";
+
 // The inspector's status line after a run: %1 is the record at cp, %2 the
 // fault report.
 constexpr std::string_view HaltTextOf(HaltReason reason) {

@@ -1,8 +1,9 @@
 // Writes the page's TypeScript for the WebAssembly modules' interface at build
 // time, from the C++ that defines it, and the modules' export lists for the
 // linker from the same tables:
-//   - module_interface.ts: the halt codes, the controller's halt reasons and
-//     the panel modes as enums; a reader for each view the worker takes from
+//   - module_interface.ts: the board's port count; the halt codes, the
+//     controller's halt reasons, the panel modes and the share payload's fields
+//     as enums; a reader for each view the worker takes from
 //     the module's memory (web/wasm/module_interface.h);
 //   - shared_texts.ts: the texts the desktop and the page both show, and the
 //     speeds the inspector offers (session/shared_texts.h);
@@ -23,6 +24,7 @@
 
 #include "board/port_model.h"
 #include "machine/controller.h"
+#include "machine/port_map.h"
 #include "session/shared_texts.h"
 #include "web/wasm/check_interface.h"
 #include "web/wasm/module_interface.h"
@@ -60,6 +62,22 @@ constexpr std::string_view NameOf(web::Halt halt) {
             return "Breakpoint";
         case web::Halt::Stepped:
             return "Stepped";
+    }
+    return {};
+}
+
+constexpr std::string_view NameOf(web::ShareField field) {
+    switch (field) {
+        case web::ShareField::SourceName:
+            return "SourceName";
+        case web::ShareField::SourceBytes:
+            return "SourceBytes";
+        case web::ShareField::ExerciseName:
+            return "ExerciseName";
+        case web::ShareField::ExerciseText:
+            return "ExerciseText";
+        case web::ShareField::BuiltInExercise:
+            return "BuiltInExercise";
     }
     return {};
 }
@@ -308,6 +326,12 @@ void WriteTexts(std::ostream& out) {
         {"SAVED", texts::kSaved},
         {"UNSAVED_CHANGES", texts::kUnsavedChanges},
         {"KEPT_UNSAVED_CHANGES", texts::kKeptUnsavedChanges},
+        {"CHECK_TIP", texts::kCheckTip},
+        {"OPEN_EXERCISE_TIP", texts::kOpenExerciseTip},
+        {"EXERCISE_REFUSED", texts::kExerciseRefused},
+        {"CHECK_RUNS_TESTS", texts::kCheckRunsTests},
+        {"CHECKING", texts::kChecking},
+        {"CHECK_POINTS", texts::kCheckPoints},
     };
     for (const auto& [name, text] : texts)
         out << "export const " << name << " = " << Quoted(text) << ";\n";
@@ -330,7 +354,11 @@ void WriteModuleInterface(std::ostream& out) {
         << "// The WebAssembly module's interface as the worker reads it\n"
            "// (web/wasm/module_interface.h and the headers it names).\n\n"
            "// The module's memory, as the views are read from it.\n"
-           "export interface ModuleHeap {\n  HEAP32: Int32Array;\n  HEAPU32: Uint32Array;\n}\n";
+           "export interface ModuleHeap {\n  HEAP32: Int32Array;\n  HEAPU32: Uint32Array;\n}\n"
+           "\n// The board's ports, Port A to Port D: the panels the module keeps "
+           "(machine/port_map.h).\n"
+           "export const BOARD_PORTS = "
+        << ports::kBoardPorts << ";\n";
     WriteEnum<web::Halt>(out,
                          "How a piece of a run ended, as tavrin_run_slice and tavrin_run_steps "
                          "return it.",
@@ -338,6 +366,7 @@ void WriteModuleInterface(std::ostream& out) {
     WriteEnum<HaltReason>(out, "Why the last run ended, as the controller records it.",
                           "HaltReason");
     WriteEnum<PortMode>(out, "A port panel's view.", "PortMode");
+    WriteEnum<web::ShareField>(out, "The fields of a share link's payload.", "ShareField");
     WriteView(out, "What one port panel's widgets are to show", "PanelView", PanelViewFields());
     WriteView(out, "A copy of the machine for the inspector", "InspectorView",
               InspectorViewFields());

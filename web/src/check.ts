@@ -3,9 +3,19 @@
 // desktop's check panel shows them. The tests run in a worker of their own,
 // never on the main window's machine.
 import type { Answer, CheckOutcome, ExerciseInfo, FromChecker, ToChecker } from "./check_protocol";
-import { CANT_OPEN_FILE, LOAD_SOURCE_FIRST } from "./generated/shared_texts";
+import {
+  CANT_OPEN_FILE,
+  CHECK_POINTS,
+  CHECK_RUNS_TESTS,
+  CHECK_TIP,
+  CHECKING,
+  EXERCISE_REFUSED,
+  LOAD_SOURCE_FIRST,
+  OPEN_EXERCISE_TIP,
+} from "./generated/shared_texts";
 import { currentSource, filePart, listFiles, onSourceChange } from "./main_window";
 import type { SharedExercise } from "./share_link";
+import { fillIn } from "./texts";
 
 export interface CheckSource {
   name: string;
@@ -18,7 +28,6 @@ export type CheckSourceProvider = () => Promise<CheckSource | null>;
 const NO_EXERCISE = 'No exercise. Choose one under "Exercises:" or with "Open exercise...".';
 const NO_SOURCE = LOAD_SOURCE_FIRST;
 const UNREADABLE = CANT_OPEN_FILE;
-const REFUSED = "The exercise file was refused:\n";
 const LINE_EVENT = "check-line";
 
 // Until the editor offers its text, the source the main window names.
@@ -54,14 +63,14 @@ const checkButton = element("button", {
   type: "button",
   className: "check-command",
   textContent: "Check",
-  title: "Run the exercise's tests on this source, saved or not (Ctrl+T)",
+  title: CHECK_TIP,
   disabled: true,
 });
 const openButton = element("button", {
   type: "button",
   className: "check-command",
   textContent: "Open exercise\u2026",
-  title: "Choose the exercise file to check against",
+  title: OPEN_EXERCISE_TIP,
 });
 const builtIn = element("select", { id: "check-exercises" }, new Option("Choose an exercise", ""));
 const picker = element("input", { type: "file", accept: ".toml", hidden: true });
@@ -115,7 +124,7 @@ function showExercise(shown: Exercise | null): void {
     const heading = element("span", { className: "check-title" }, `${title} (${shown.fileName})`);
     exerciseText.replaceChildren(heading);
     if (description.trim() !== "") exerciseText.append(`\n${description.trim()}`);
-    summary.textContent = `Check (Ctrl+T) runs its ${tests} tests.`;
+    summary.textContent = fillIn(CHECK_RUNS_TESTS, tests);
   }
   updateButtons();
 }
@@ -150,7 +159,7 @@ function showResult(result: CheckOutcome): void {
     }
     rows.append(row);
   }
-  summary.textContent = `${result.points}/${result.maxPoints} points`;
+  summary.textContent = fillIn(CHECK_POINTS, result.points, result.maxPoints);
 }
 
 function updateButtons(): void {
@@ -240,7 +249,7 @@ async function openExercise(
     if (!answer.ok) {
       exercise = null;
       showExercise(null);
-      showProblem(REFUSED + answer.error);
+      showProblem(fillIn(EXERCISE_REFUSED, answer.error));
       return;
     }
     exercise = { fileName, bytes, builtIn, info: answer };
@@ -349,7 +358,7 @@ async function check(): Promise<void> {
   }
   // A newer Check or exercise took over while the source was read.
   if (exercise !== chosen || opening) return;
-  summary.textContent = "Checking...";
+  summary.textContent = CHECKING;
   const bytes = source.bytes.slice();
   const reply = await request(
     { type: "check", exercise: chosen.bytes.slice(0), fileName: chosen.fileName, source: bytes.buffer },
@@ -362,7 +371,7 @@ async function check(): Promise<void> {
   }
   const answer = (reply as { answer: Answer<CheckOutcome> }).answer;
   if (answer.ok) showResult(answer);
-  else showProblem(answer.source ? answer.error : REFUSED + answer.error);
+  else showProblem(answer.source ? answer.error : fillIn(EXERCISE_REFUSED, answer.error));
 }
 
 checkButton.addEventListener("click", () => void check());

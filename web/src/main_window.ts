@@ -7,12 +7,6 @@ import { PortPanel } from "./panel";
 import { Halt, type FromWorker, type PanelView } from "./protocol";
 import { onWorkerMessage, send, worker } from "./worker_link";
 
-const PANEL_PLACES: [string, number, number][] = [
-  ["Port A", 10, 10],
-  ["Port B", 400, 10],
-  ["Port C", 10, 200],
-  ["Port D", 400, 200],
-];
 const PROGRAMMED = "Programmed: ";
 
 const byId = <T extends HTMLElement>(id: string) => document.getElementById(id) as T;
@@ -142,7 +136,7 @@ export function onProgrammed(listener: ProgrammedListener): void {
 onWorkerMessage((data: FromWorker) => {
   switch (data.type) {
     case "ready": {
-      PANEL_PLACES.forEach(([title, x, y], index) => {
+      data.layout.ports.forEach(({ name: title, place: [x, y] }, index) => {
         const panel = new PortPanel(data.layout, title, x, y, panelInput(index));
         panels.push(panel);
         client.insertBefore(panel.element, byId("programmer"));

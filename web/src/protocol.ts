@@ -31,6 +31,7 @@ export interface PanelLayout {
   segments: Box[]; // a to g
   leds: [number, number][]; // centres, indexed by bit
   ledRadius: number;
+  ports: { name: string; place: [number, number] }[]; // Port A to Port D, where each sits
 }
 
 // How a piece of a run ended (Halt: the ends of a run, and the requests Ask

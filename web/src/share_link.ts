@@ -2,18 +2,10 @@
 // by the module (the same code as tavrin-run --link, so both give the same
 // link); a link's data is inflated by the browser's own "deflate-raw"
 // decompression and then read by the module again.
+import { ShareField as Field } from "./generated/module_interface";
 import { pageModule } from "./grammar";
 import * as heap from "./heap";
 import type { TavrinModule } from "./tavrin_web.js";
-
-// The payload's fields as the module numbers them (web/wasm/share_exports.cpp).
-const enum Field {
-  SourceName = 0,
-  SourceBytes = 1,
-  ExerciseName = 2,
-  ExerciseText = 3,
-  BuiltInExercise = 4,
-}
 
 export interface SharedFile {
   name: string;

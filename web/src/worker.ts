@@ -7,7 +7,7 @@
 // the module either: this worker paces it, running the instructions that are
 // due at each timer tick as recorded steps (which step back can undo).
 import createTavrin, { type TavrinModule } from "./tavrin_web.js";
-import { readInspectorView, readPanelView } from "./generated/module_interface";
+import { BOARD_PORTS, readInspectorView, readPanelView } from "./generated/module_interface";
 import * as heap from "./heap";
 import {
   Halt,
@@ -19,7 +19,6 @@ import {
   type ToWorker,
 } from "./protocol";
 
-const PANELS = 4;
 // A slice aims at this long, so that a stop request waits at most about that.
 const SLICE_MS = 4;
 // The panels' state goes to the page at most this often; the page paints at
@@ -45,7 +44,7 @@ function readView(panel: number): PanelView {
 }
 
 // The state is posted only when a panel or the acknowledged input changed.
-const postedGeneration = new Array<number>(PANELS).fill(-1);
+const postedGeneration = new Array<number>(BOARD_PORTS).fill(-1);
 let appliedSeq = 0;
 let postedSeq = 0;
 let lastPublish = 0;
@@ -54,7 +53,7 @@ let publishQueued = false;
 function publish(force = false): void {
   const panels: (PanelView | null)[] = [];
   let changed = appliedSeq !== postedSeq;
-  for (let i = 0; i < PANELS; ++i) {
+  for (let i = 0; i < BOARD_PORTS; ++i) {
     const generation = core._tavrin_panel_generation(i);
     if (generation === postedGeneration[i] && !force) {
       panels.push(null);

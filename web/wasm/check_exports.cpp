@@ -6,7 +6,6 @@
 // The answers are JSON in UTF-8. Exercise files are UTF-8; messages that quote
 // source text are bytes, read one byte, one character (Latin-1), as the
 // desktop's check panel shows them.
-#include <emscripten/emscripten.h>
 
 #include <exception>
 #include <nlohmann/json.hpp>
@@ -67,8 +66,7 @@ extern "C" {
 // Reads an exercise file (fileName only names it in the messages):
 // {"ok":true,"title","description","tests","maxPoints"}, or {"ok":false,"error"}
 // with one line per problem.
-EMSCRIPTEN_KEEPALIVE const char* tavrin_exercise_parse(const char* text, int length,
-                                                       const char* fileName) {
+const char* tavrin_exercise_parse(const char* text, int length, const char* fileName) {
     try {
         const exercise::LoadedExercise loaded =
             exercise::ParseExercise(Bytes(text, length), fileName != nullptr ? fileName : "");
@@ -89,17 +87,15 @@ EMSCRIPTEN_KEEPALIVE const char* tavrin_exercise_parse(const char* text, int len
 // or {"ok":false,"error"} when the exercise is refused, with "source":true
 // when the source is beyond the size of any source file. Runs to the end; the
 // page ends a check it no longer wants by ending the worker.
-EMSCRIPTEN_KEEPALIVE const char* tavrin_exercise_check(const char* exerciseText, int exerciseLength,
-                                                       const char* fileName, const char* source,
-                                                       int sourceLength) {
+const char* tavrin_exercise_check(const char* exerciseText, int exerciseLength,
+                                  const char* fileName, const char* source, int sourceLength) {
     try {
         const exercise::LoadedExercise loaded = exercise::ParseExercise(
             Bytes(exerciseText, exerciseLength), fileName != nullptr ? fileName : "");
         if (!loaded.exercise) return Answer(Refused(loaded.error));
         if (sourceLength < 0 || static_cast<std::size_t>(sourceLength) > kMaxSourceBytes)
-            return Answer(Json{{"ok", false},
-                               {"error", std::string(texts::kCantOpenFile)},
-                               {"source", true}});
+            return Answer(Json{
+                {"ok", false}, {"error", std::string(texts::kCantOpenFile)}, {"source", true}});
         exercise::SubmissionResult result;
         try {
             result = exercise::CheckSource(*loaded.exercise, Bytes(source, sourceLength));

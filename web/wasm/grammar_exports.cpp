@@ -1,6 +1,5 @@
 // The grammar for the page's editor: where lines end, the classes of a line's
 // words and how each class is shown, so that the page restates none of them.
-#include <emscripten/emscripten.h>
 
 #include <array>
 #include <cstdint>
@@ -52,14 +51,14 @@ std::string_view Bytes(const char* bytes, int length) {
 extern "C" {
 
 // The word classes' styles as JSON, indexed by class: name, colour, bold, italic.
-EMSCRIPTEN_KEEPALIVE const char* tavrin_word_styles() {
+const char* tavrin_word_styles() {
     static const std::string styles = StylesJson();
     return styles.c_str();
 }
 
 // The classified words of one line (without its end): count, then start,
 // length and class of each.
-EMSCRIPTEN_KEEPALIVE const std::uint32_t* tavrin_classify_line(const char* line, int length) {
+const std::uint32_t* tavrin_classify_line(const char* line, int length) {
     return Spans(ClassifySourceLine(Bytes(line, length)), [](const WordSpan& word) {
         return std::array{word.start, word.length, static_cast<std::size_t>(word.kind)};
     });
@@ -67,7 +66,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* tavrin_classify_line(const char* line,
 
 // The source's lines where the assembler sees them: count, then start, length
 // and the length of the line end of each.
-EMSCRIPTEN_KEEPALIVE const std::uint32_t* tavrin_split_lines(const char* bytes, int length) {
+const std::uint32_t* tavrin_split_lines(const char* bytes, int length) {
     return Spans(SplitSourceLines(Bytes(bytes, length)), [](const LineSpan& line) {
         return std::array{line.start, line.length, line.endLength};
     });

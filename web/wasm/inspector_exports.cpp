@@ -2,7 +2,6 @@
 // copy of the machine laid out flat for the worker to read from the module's
 // memory, the records' sources, steps in batches (a single step, and the
 // worker's pacing of a slowed run), step back and breakpoints.
-#include <emscripten/emscripten.h>
 
 #include <cstdint>
 #include <string>
@@ -35,12 +34,12 @@ Inspection& TheInspection() {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int tavrin_register_count() {
+int tavrin_register_count() {
     return static_cast<int>(kRegisterCount);
 }
 
 // A register's name by its index in the machine's order; null past the last.
-EMSCRIPTEN_KEEPALIVE const char* tavrin_register_name(int index) {
+const char* tavrin_register_name(int index) {
     static std::vector<std::string> names;
     if (names.empty()) {
         for (const RegisterInfo& info : kRegisterTable) names.emplace_back(info.name);
@@ -51,7 +50,7 @@ EMSCRIPTEN_KEEPALIVE const char* tavrin_register_name(int index) {
 }
 
 // The mnemonic of an opcode byte (0 to 255), as the listings show it.
-EMSCRIPTEN_KEEPALIVE const char* tavrin_mnemonic(int opcode) {
+const char* tavrin_mnemonic(int opcode) {
     static std::vector<std::string> mnemonics;
     if (mnemonics.empty()) {
         for (int byte = 0; byte < 256; ++byte) {
@@ -63,7 +62,7 @@ EMSCRIPTEN_KEEPALIVE const char* tavrin_mnemonic(int opcode) {
 
 // Takes a copy of the machine; valid until the next call. Called between
 // slices, so the copy is exact.
-EMSCRIPTEN_KEEPALIVE const InspectorView* tavrin_inspect() {
+const InspectorView* tavrin_inspect() {
     auto& board = TheBoard();
     Controller& controller = board.session.Machine();
     Inspection& in = TheInspection();
@@ -99,18 +98,18 @@ EMSCRIPTEN_KEEPALIVE const InspectorView* tavrin_inspect() {
 
 // Where each record of the last successful Programm came from: as many as
 // there were records; none after a failed one and after Clear.
-EMSCRIPTEN_KEEPALIVE int tavrin_source_count() {
+int tavrin_source_count() {
     return static_cast<int>(TheBoard().session.RecordSources().size());
 }
 
-EMSCRIPTEN_KEEPALIVE int tavrin_source_line(int index) {
+int tavrin_source_line(int index) {
     const auto& sources = TheBoard().session.RecordSources();
     return index >= 0 && index < static_cast<int>(sources.size())
                ? sources[static_cast<std::size_t>(index)].line
                : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* tavrin_source_text(int index) {
+const char* tavrin_source_text(int index) {
     const auto& sources = TheBoard().session.RecordSources();
     return index >= 0 && index < static_cast<int>(sources.size())
                ? sources[static_cast<std::size_t>(index)].text.c_str()
@@ -122,7 +121,7 @@ EMSCRIPTEN_KEEPALIVE const char* tavrin_source_text(int index) {
 // carries on a run, so a breakpoint on its first instruction stops it (the
 // first instruction of a run leaves from its breakpoint). Returns what
 // tavrin_run_slice returns, with 8 when all count instructions ran.
-EMSCRIPTEN_KEEPALIVE int tavrin_run_steps(double count, int continuing) {
+int tavrin_run_steps(double count, int continuing) {
     auto& board = TheBoard();
     board.pending = Pending::None;
     const std::optional<HaltReason> halt =
@@ -132,20 +131,20 @@ EMSCRIPTEN_KEEPALIVE int tavrin_run_steps(double count, int continuing) {
 }
 
 // The instructions run since the last Reset, for pacing.
-EMSCRIPTEN_KEEPALIVE double tavrin_steps() {
+double tavrin_steps() {
     return static_cast<double>(TheBoard().session.Machine().StepCount());
 }
 
 // Undoes the last recorded instruction; 0 when there is nothing to undo.
-EMSCRIPTEN_KEEPALIVE int tavrin_step_back() {
+int tavrin_step_back() {
     return TheBoard().session.Machine().StepBack() ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void tavrin_set_breakpoint(int address, int set) {
+void tavrin_set_breakpoint(int address, int set) {
     TheBoard().session.Machine().SetBreakpoint(address, set != 0);
 }
 
-EMSCRIPTEN_KEEPALIVE void tavrin_clear_breakpoints() {
+void tavrin_clear_breakpoints() {
     TheBoard().session.Machine().ClearBreakpoints();
 }
 

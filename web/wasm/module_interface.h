@@ -31,6 +31,16 @@ enum class Halt : int {
     Stepped = 8,  // the steps asked for ran and the run goes on
 };
 
+// The fields of a share link's payload, as tavrin_share_set and
+// tavrin_share_field take them.
+enum class ShareField : int {
+    SourceName = 0,
+    SourceBytes = 1,
+    ExerciseName = 2,
+    ExerciseText = 3,
+    BuiltInExercise = 4,
+};
+
 // An address in the module's memory: a pointer there is 32 bits wide.
 enum class WasmAddress : std::uint32_t {};
 

@@ -1,7 +1,6 @@
 // Share links for the page: the payload and the link are made, and a link's
 // data read, by the same code as tavrin-run --link, so both give the same
 // link. The page inflates the data itself (the browser's "deflate-raw").
-#include <emscripten/emscripten.h>
 
 #include <cstdint>
 #include <cstring>
@@ -15,15 +14,7 @@
 namespace {
 
 using namespace tavrin::share;
-
-// The payload's fields as the page names them.
-enum Field : int {
-    kSourceName = 0,
-    kSourceBytes = 1,
-    kExerciseName = 2,
-    kExerciseText = 3,
-    kBuiltInExercise = 4,
-};
+using tavrin::web::ShareField;
 
 // The payload being made, or the one last opened.
 Payload payload;
@@ -47,30 +38,30 @@ const std::uint32_t* Hand(std::string_view bytes) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void tavrin_share_clear() {
+void tavrin_share_clear() {
     payload = {};
 }
 
-EMSCRIPTEN_KEEPALIVE void tavrin_share_set(int field, const char* bytes, int length) {
+void tavrin_share_set(int field, const char* bytes, int length) {
     const std::string value(Bytes(bytes, length));
-    switch (field) {
-        case kSourceName:
+    switch (static_cast<ShareField>(field)) {
+        case ShareField::SourceName:
             if (!payload.source) payload.source.emplace();
             payload.source->name = value;
             break;
-        case kSourceBytes:
+        case ShareField::SourceBytes:
             if (!payload.source) payload.source.emplace();
             payload.source->bytes = value;
             break;
-        case kExerciseName:
+        case ShareField::ExerciseName:
             if (!payload.exerciseFile) payload.exerciseFile.emplace();
             payload.exerciseFile->name = value;
             break;
-        case kExerciseText:
+        case ShareField::ExerciseText:
             if (!payload.exerciseFile) payload.exerciseFile.emplace();
             payload.exerciseFile->text = value;
             break;
-        case kBuiltInExercise:
+        case ShareField::BuiltInExercise:
             payload.builtInExercise = value;
             break;
         default:
@@ -80,48 +71,47 @@ EMSCRIPTEN_KEEPALIVE void tavrin_share_set(int field, const char* bytes, int len
 
 // The link to `base` with the payload made so far; "" when there is none, and
 // then tavrin_share_problem says why.
-EMSCRIPTEN_KEEPALIVE const char* tavrin_share_link(const char* base, int length) {
+const char* tavrin_share_link(const char* base, int length) {
     lastLink = MakeShareLink(Bytes(base, length), payload, false);
     return lastLink.problem.empty() ? lastLink.link.c_str() : "";
 }
 
-EMSCRIPTEN_KEEPALIVE const char* tavrin_share_problem() {
+const char* tavrin_share_problem() {
     return lastLink.problem.c_str();
 }
 
 // The DEFLATE data of a link's fragment (without "#"), or null when it is no
 // fragment of a share link.
-EMSCRIPTEN_KEEPALIVE const std::uint32_t* tavrin_share_fragment_data(const char* fragment,
-                                                                     int length) {
+const std::uint32_t* tavrin_share_fragment_data(const char* fragment, int length) {
     const auto data = FragmentData(Bytes(fragment, length));
     return data ? Hand(*data) : nullptr;
 }
 
 // The largest payload the page inflates a link to.
-EMSCRIPTEN_KEEPALIVE std::uint32_t tavrin_share_max_payload_bytes() {
+std::uint32_t tavrin_share_max_payload_bytes() {
     return static_cast<std::uint32_t>(kMaxPayloadBytes);
 }
 
 // Reads an inflated payload; 1 when it is one, and its fields are then at
 // tavrin_share_field.
-EMSCRIPTEN_KEEPALIVE int tavrin_share_open(const char* bytes, int length) {
+int tavrin_share_open(const char* bytes, int length) {
     auto opened = DecodePayload(Bytes(bytes, length));
     payload = opened ? std::move(*opened) : Payload{};
     return opened ? 1 : 0;
 }
 
 // A field of the payload opened last, or null when it has none.
-EMSCRIPTEN_KEEPALIVE const std::uint32_t* tavrin_share_field(int field) {
-    switch (field) {
-        case kSourceName:
+const std::uint32_t* tavrin_share_field(int field) {
+    switch (static_cast<ShareField>(field)) {
+        case ShareField::SourceName:
             return payload.source ? Hand(payload.source->name) : nullptr;
-        case kSourceBytes:
+        case ShareField::SourceBytes:
             return payload.source ? Hand(payload.source->bytes) : nullptr;
-        case kExerciseName:
+        case ShareField::ExerciseName:
             return payload.exerciseFile ? Hand(payload.exerciseFile->name) : nullptr;
-        case kExerciseText:
+        case ShareField::ExerciseText:
             return payload.exerciseFile ? Hand(payload.exerciseFile->text) : nullptr;
-        case kBuiltInExercise:
+        case ShareField::BuiltInExercise:
             return payload.builtInExercise.empty() ? nullptr : Hand(payload.builtInExercise);
         default:
             return nullptr;

@@ -1,13 +1,13 @@
 // The main window's C interface to the browser edition's machine (board.h):
 // Programm, Clear, Reset, the run in slices with its pending requests, and
 // the port panels' input and views, called by the page's Web Worker.
-#include <emscripten/emscripten.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "board/board.h"
 #include "board/panel_geometry.h"
 #include "session/source_file.h"
 #include "web/wasm/board.h"
@@ -57,7 +57,13 @@ std::string LayoutJson() {
         json += std::string(bit == 0 ? "" : ",") + "[" + std::to_string(c.x) + "," +
                 std::to_string(c.y) + "]";
     }
-    json += "],\"ledRadius\":" + std::to_string(kLedRadius) + "}";
+    json += "],\"ledRadius\":" + std::to_string(kLedRadius) + ",\"ports\":[";
+    for (std::size_t i = 0; i < kPanelPlaces.size(); ++i) {
+        json += std::string(i == 0 ? "" : ",") + "{\"name\":\"" + BoardPortName(i) +
+                "\",\"place\":[" + std::to_string(kPanelPlaces[i].x) + "," +
+                std::to_string(kPanelPlaces[i].y) + "]}";
+    }
+    json += "]}";
     return json;
 }
 
@@ -65,19 +71,19 @@ std::string LayoutJson() {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE const char* tavrin_layout() {
+const char* tavrin_layout() {
     static const std::string layout = LayoutJson();
     return layout.c_str();
 }
 
 // The largest source file "Programm" reads.
-EMSCRIPTEN_KEEPALIVE double tavrin_max_source_bytes() {
+double tavrin_max_source_bytes() {
     return kMaxSourceBytes;
 }
 
 // Programm: 1 when the source was assembled, 0 after an error, whose report
 // tavrin_report() then returns, -1 for a source beyond the size limit.
-EMSCRIPTEN_KEEPALIVE int tavrin_programm(const char* source, int length) {
+int tavrin_programm(const char* source, int length) {
     auto& board = TheBoard();
     const std::size_t size = static_cast<std::size_t>(length > 0 ? length : 0);
     if (size > kMaxSourceBytes) return -1;
@@ -89,19 +95,19 @@ EMSCRIPTEN_KEEPALIVE int tavrin_programm(const char* source, int length) {
 }
 
 // The source line of the last parser error.
-EMSCRIPTEN_KEEPALIVE int tavrin_error_line() {
+int tavrin_error_line() {
     return TheBoard().errorLine;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* tavrin_report() {
+const char* tavrin_report() {
     return TheBoard().report.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE void tavrin_reset() {
+void tavrin_reset() {
     TheBoard().session.Reset();
 }
 
-EMSCRIPTEN_KEEPALIVE void tavrin_clear() {
+void tavrin_clear() {
     TheBoard().session.Clear();
 }
 
@@ -113,7 +119,7 @@ EMSCRIPTEN_KEEPALIVE void tavrin_clear() {
 // 6 the delay port's time (tavrin_pending_delay); or 7 a breakpoint.
 // `continuing`: the run goes on after such a request, or after steps, so a
 // breakpoint on its next instruction counts.
-EMSCRIPTEN_KEEPALIVE int tavrin_run_slice(double maxSteps, int continuing) {
+int tavrin_run_slice(double maxSteps, int continuing) {
     auto& board = TheBoard();
     board.pending = Pending::None;
     return SliceResult(
@@ -121,62 +127,62 @@ EMSCRIPTEN_KEEPALIVE int tavrin_run_slice(double maxSteps, int continuing) {
 }
 
 // Port 0's answer for the IN that ended the last slice; null when cancelled.
-EMSCRIPTEN_KEEPALIVE void tavrin_answer(const char* text) {
+void tavrin_answer(const char* text) {
     const auto typed = text != nullptr ? std::optional<std::string_view>(text) : std::nullopt;
     // No answer reads 0, as IN does.
     TheBoard().session.Machine().State().akku.Set(TypedAnswer(typed).value_or(0));
 }
 
-EMSCRIPTEN_KEEPALIVE const char* tavrin_pending_title() {
+const char* tavrin_pending_title() {
     return TheBoard().pendingTitle.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE const char* tavrin_pending_text() {
+const char* tavrin_pending_text() {
     return TheBoard().pendingText.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE const char* tavrin_pending_default() {
+const char* tavrin_pending_default() {
     return TheBoard().pendingDefault.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE double tavrin_pending_delay() {
+double tavrin_pending_delay() {
     return TheBoard().pendingDelay;
 }
 
 // A stop request: the run ends at the next slice.
-EMSCRIPTEN_KEEPALIVE void tavrin_stop() {
+void tavrin_stop() {
     TheBoard().session.Stop();
 }
 
-EMSCRIPTEN_KEEPALIVE const char* tavrin_fault_report() {
+const char* tavrin_fault_report() {
     auto& board = TheBoard();
     board.report = board.session.FaultReport().value_or("");
     return board.report.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE void tavrin_select_mode(int panel, int mode) {
+void tavrin_select_mode(int panel, int mode) {
     if (PortModel* p = Panel(panel)) p->SelectMode(mode);
 }
 
-EMSCRIPTEN_KEEPALIVE void tavrin_redisplay(int panel) {
+void tavrin_redisplay(int panel) {
     if (PortModel* p = Panel(panel)) p->Redisplay();
 }
 
-EMSCRIPTEN_KEEPALIVE void tavrin_user_toggle(int panel, int bit, int down) {
+void tavrin_user_toggle(int panel, int bit, int down) {
     if (PortModel* p = Panel(panel)) p->UserToggle(bit, down != 0);
 }
 
-EMSCRIPTEN_KEEPALIVE void tavrin_user_text(int panel, const char* text) {
+void tavrin_user_text(int panel, const char* text) {
     if (PortModel* p = Panel(panel)) p->UserText(text);
 }
 
-EMSCRIPTEN_KEEPALIVE std::uint32_t tavrin_panel_generation(int panel) {
+std::uint32_t tavrin_panel_generation(int panel) {
     const PortModel* p = Panel(panel);
     return p != nullptr ? static_cast<std::uint32_t>(p->Generation()) : 0;
 }
 
 // The panel's view, valid until the next call for any panel.
-EMSCRIPTEN_KEEPALIVE const PanelView* tavrin_panel_view(int panel) {
+const PanelView* tavrin_panel_view(int panel) {
     static PanelView view{};
     static std::string direct;
     const PortModel* p = Panel(panel);
