@@ -17,25 +17,10 @@ import {
   waitForState,
   writeSource,
   pageFixture,
+  fakeSavePicker,
 } from "./support.mjs";
 
 const fixture = pageFixture();
-
-// The browser's save picker, standing in for the user's choice of file: every
-// file written is recorded in window.savedFiles as {name, bytes}.
-function fakeSavePicker() {
-  window.savedFiles = [];
-  window.showSaveFilePicker = async ({ suggestedName }) => ({
-    name: suggestedName,
-    createWritable: async () => {
-      const parts = [];
-      return {
-        write: async (data) => parts.push(...new Uint8Array(data)),
-        close: async () => window.savedFiles.push({ name: suggestedName, bytes: parts }),
-      };
-    },
-  });
-}
 
 function withPage(use) {
   return fixture.withPage(use, {

@@ -9,7 +9,18 @@ import { randomBytes } from "node:crypto";
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
-import { answerDialog, byName, click, loadFile, openPage, pageFixture, root, webDir, writeSource } from "./support.mjs";
+import {
+  answerDialog,
+  byName,
+  click,
+  fakeSavePicker,
+  loadFile,
+  openPage,
+  pageFixture,
+  root,
+  webDir,
+  writeSource,
+} from "./support.mjs";
 
 const fixture = pageFixture();
 // Screenshots to look at, beside the page tests' own.
@@ -20,10 +31,9 @@ const OPEN_EXERCISE = "Open exercise\u2026";
 const UNREADABLE =
   "This link could not be read: it is damaged, cut short or not a link made by Tavrin. Nothing was changed.";
 
-// The save picker, recording what is written in window.savedFiles, and the
-// clipboard, recording what is copied in window.copied (refusing while
-// window.clipboardRefuses is set).
-function fakeSavePicker() {
+// The clipboard, recording what is copied in window.copied (refusing while
+// window.clipboardRefuses is set); with the save picker of the editor tests.
+function fakeClipboard() {
   window.copied = [];
   Object.defineProperty(navigator, "clipboard", {
     value: {
@@ -33,26 +43,19 @@ function fakeSavePicker() {
       },
     },
   });
-  window.savedFiles = [];
-  window.showSaveFilePicker = async ({ suggestedName }) => ({
-    name: suggestedName,
-    createWritable: async () => {
-      const parts = [];
-      return {
-        write: async (data) => parts.push(...new Uint8Array(data)),
-        close: async () => window.savedFiles.push({ name: suggestedName, bytes: parts }),
-      };
-    },
-  });
+}
+async function fakeSaveAndCopy(page) {
+  await page.evaluateOnNewDocument(fakeSavePicker);
+  await page.evaluateOnNewDocument(fakeClipboard);
 }
 const VIEWPORT = { width: 1400, height: 900 };
 const withPage = (use) =>
-  fixture.withPage(use, { viewport: VIEWPORT, beforeLoad: (page) => page.evaluateOnNewDocument(fakeSavePicker) });
+  fixture.withPage(use, { viewport: VIEWPORT, beforeLoad: fakeSaveAndCopy });
 
 // A page in a fresh browser context (nothing stored) opened at `url`.
 async function freshPage(url) {
   const page = await openPage(fixture.browser, fixture.server.url, {
-    beforeLoad: (p) => p.evaluateOnNewDocument(fakeSavePicker),
+    beforeLoad: fakeSaveAndCopy,
   });
   await page.setViewport(VIEWPORT);
   await page.goto(url, { waitUntil: "load" });

@@ -248,3 +248,20 @@ export function pageFixture() {
     },
   };
 }
+
+// The browser's save picker, standing in for the user's choice of file: every
+// file written is recorded in window.savedFiles as {name, bytes}. It runs in
+// the page: give it to page.evaluateOnNewDocument.
+export function fakeSavePicker() {
+  window.savedFiles = [];
+  window.showSaveFilePicker = async ({ suggestedName }) => ({
+    name: suggestedName,
+    createWritable: async () => {
+      const parts = [];
+      return {
+        write: async (data) => parts.push(...new Uint8Array(data)),
+        close: async () => window.savedFiles.push({ name: suggestedName, bytes: parts }),
+      };
+    },
+  });
+}
