@@ -14,7 +14,8 @@ function inTurn<T>(open: () => Promise<T>): Promise<T> {
 
 let serial = 0;
 
-function frame(title: string, accessibleName: string): {
+// A box: the dialog with its title bar, a body and a row of buttons, in the page.
+export function boxFrame(title: string, accessibleName: string): {
   dialog: HTMLDialogElement;
   body: HTMLDivElement;
   buttons: HTMLDivElement;
@@ -37,7 +38,7 @@ function frame(title: string, accessibleName: string): {
   return { dialog, body, buttons };
 }
 
-function button(text: string): HTMLButtonElement {
+export function boxButton(text: string): HTMLButtonElement {
   const b = document.createElement("button");
   b.type = "button";
   b.textContent = text;
@@ -48,7 +49,7 @@ export function message(title: string, text: string, icon: Icon): Promise<void> 
   return inTurn(
     () =>
       new Promise<void>((resolve) => {
-        const { dialog, body, buttons } = frame(title, text);
+        const { dialog, body, buttons } = boxFrame(title, text);
         if (icon !== "none") {
           const mark = document.createElement("div");
           mark.className = `icon icon-${icon}`;
@@ -61,7 +62,7 @@ export function message(title: string, text: string, icon: Icon): Promise<void> 
         paragraph.id = `box-text-${serial}`;
         dialog.setAttribute("aria-describedby", paragraph.id);
         body.append(paragraph);
-        const ok = button("OK");
+        const ok = boxButton("OK");
         buttons.append(ok);
         ok.addEventListener("click", () => dialog.close());
         dialog.addEventListener("close", () => {
@@ -79,7 +80,7 @@ export function ask(title: string, label: string, initial: string): Promise<stri
   return inTurn(
     () =>
       new Promise<string | null>((resolve) => {
-        const { dialog, body, buttons } = frame(title, title);
+        const { dialog, body, buttons } = boxFrame(title, title);
         const form = document.createElement("form");
         form.method = "dialog";
         const caption = document.createElement("label");
@@ -93,8 +94,8 @@ export function ask(title: string, label: string, initial: string): Promise<stri
         field.setAttribute("aria-label", "Input");
         form.append(caption, field);
         body.append(form);
-        const ok = button("OK");
-        const cancel = button("Cancel");
+        const ok = boxButton("OK");
+        const cancel = boxButton("Cancel");
         buttons.append(ok, cancel);
         let answer: string | null = null;
         const accept = () => {
@@ -122,7 +123,7 @@ export function askSave(title: string, text: string): Promise<SaveChoice> {
   return inTurn(
     () =>
       new Promise<SaveChoice>((resolve) => {
-        const { dialog, body, buttons } = frame(title, title);
+        const { dialog, body, buttons } = boxFrame(title, title);
         const mark = document.createElement("div");
         mark.className = "icon icon-question";
         mark.setAttribute("aria-hidden", "true");
@@ -139,7 +140,7 @@ export function askSave(title: string, text: string): Promise<SaveChoice> {
           ["Cancel", "cancel"],
         ];
         for (const [label, value] of choices) {
-          const b = button(label);
+          const b = boxButton(label);
           b.addEventListener("click", () => {
             choice = value;
             dialog.close();

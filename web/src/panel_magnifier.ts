@@ -3,6 +3,7 @@
 // smaller: too small to tap. A tap on a panel opens that panel alone, drawn
 // larger in a dialog, where it works as in the window; closing the dialog
 // puts it back. A mouse and the keyboard reach the panel's parts directly.
+import { boxButton, boxFrame } from "./dialogs";
 import { onPanelsBuilt } from "./main_window";
 import type { PortPanel } from "./panel";
 import { setPanelScale } from "./window_fit";
@@ -10,7 +11,6 @@ import { setPanelScale } from "./window_fit";
 // At most this scale: beyond it a panel would only grow, not get easier to use.
 const MOST = 3;
 
-let serial = 0;
 
 function enlarge(panel: PortPanel): void {
   const element = panel.element;
@@ -18,22 +18,11 @@ function enlarge(panel: PortPanel): void {
   const width = element.offsetWidth;
   const height = element.offsetHeight;
 
-  const dialog = document.createElement("dialog");
-  dialog.className = "box enlarged";
-  const titleBar = document.createElement("div");
-  titleBar.className = "box-title";
-  titleBar.id = `enlarged-title-${++serial}`;
-  titleBar.textContent = title;
-  dialog.setAttribute("aria-labelledby", titleBar.id);
-  const view = document.createElement("div");
+  const { dialog, body: view, buttons } = boxFrame(title, title);
+  dialog.classList.add("enlarged");
   view.className = "enlarged-view";
-  const buttons = document.createElement("div");
-  buttons.className = "box-buttons";
-  const close = document.createElement("button");
-  close.type = "button";
-  close.textContent = "Close";
+  const close = boxButton("Close");
   buttons.append(close);
-  dialog.append(titleBar, view, buttons);
 
   // The window keeps the panel's place, in its colour, while it is away.
   const placeholder = document.createElement("div");
@@ -45,7 +34,6 @@ function enlarge(panel: PortPanel): void {
   element.style.left = "0px";
   element.style.top = "0px";
   view.append(element);
-  document.body.append(dialog);
 
   // As large as the screen allows beside the dialog's title and button row;
   // again when the screen turns.
