@@ -8,22 +8,6 @@ namespace tavrin {
 
 namespace {
 
-Word TickCount() {
-    // steady_clock counts from the host's start on the platforms we build for.
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    return static_cast<Word>(static_cast<UWord>(static_cast<std::uint64_t>(ms.count())));
-}
-
-// The local wall-clock reading counted as if it were UTC.
-Word LocalSecondsSince1970() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const std::time_t asUtc = timegm(&local);
-    return static_cast<Word>(static_cast<UWord>(static_cast<std::uint64_t>(asUtc)));
-}
-
 std::mt19937 SeededGenerator() {
     std::random_device device;
     std::seed_seq seed{device(), device(), device(), device(),
@@ -33,6 +17,21 @@ std::mt19937 SeededGenerator() {
 }
 
 }  // namespace
+
+Word HostTicks() {
+    // steady_clock counts from the host's start on the platforms we build for.
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<Word>(static_cast<UWord>(static_cast<std::uint64_t>(ms.count())));
+}
+
+Word HostSecondsSince1970() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::time_t asUtc = timegm(&local);
+    return static_cast<Word>(static_cast<UWord>(static_cast<std::uint64_t>(asUtc)));
+}
 
 IoUnit::IoUnit(MachineState& state, StoppableWait& wait)
     : state_(state),
@@ -93,9 +92,9 @@ Word IoUnit::ReadPort(Word port) {
         case ports::kConstantOne:
             return 1;
         case ports::kTicks:
-            return clock_ != nullptr ? clock_->Ticks() : TickCount();
+            return clock_ != nullptr ? clock_->Ticks() : HostTicks();
         case ports::kDateTime:
-            return clock_ != nullptr ? clock_->SecondsSince1970() : LocalSecondsSince1970();
+            return clock_ != nullptr ? clock_->SecondsSince1970() : HostSecondsSince1970();
         case ports::kRandom:
             return static_cast<Word>(random_() >> 1);  // 0 to 2147483647
         default:

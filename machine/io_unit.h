@@ -32,6 +32,12 @@ public:
     virtual void Delay(Word milliseconds) = 0;
 };
 
+// The host's clock as the tick and date ports read it without an installed
+// clock: milliseconds since the host's start, 32 bits, wrapping; and the local
+// wall-clock reading counted as if it were UTC, in seconds since 1970.
+Word HostTicks();
+Word HostSecondsSince1970();
+
 // What the delay port waits on when no clock is installed: the host's time,
 // cut short by a stop request. The controller is one.
 class StoppableWait {

@@ -1,9 +1,5 @@
 #include "web/wasm/board.h"
 
-#include <chrono>
-#include <cstdint>
-#include <ctime>
-
 namespace tavrin::web {
 
 Board::Board() {
@@ -19,9 +15,7 @@ void Board::Defer(Pending what) {
 }
 
 std::optional<Word> PageConsole::AskNumber() {
-    board_.pendingTitle = std::string(kInputTitle);
     board_.pendingText = std::string(kInputMessage);
-    board_.pendingDefault = std::string(kInputDefault);
     board_.Defer(Pending::Ask);
     // Stands in until the worker stores the answer (tavrin_answer), before
     // the next instruction.
@@ -34,17 +28,11 @@ void PageConsole::ShowNumber(Word value) {
 }
 
 Word PageClock::Ticks() {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    return static_cast<Word>(static_cast<UWord>(static_cast<std::uint64_t>(ms.count())));
+    return HostTicks();
 }
 
-// The local clock reading counted as if it were UTC, as the desktop's.
 Word PageClock::SecondsSince1970() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return static_cast<Word>(static_cast<UWord>(static_cast<std::uint64_t>(timegm(&local))));
+    return HostSecondsSince1970();
 }
 
 void PageClock::Delay(Word milliseconds) {

@@ -66,9 +66,7 @@ struct Board {
     PageConsole console{*this};
     PageClock clock{*this};
     Pending pending = Pending::None;
-    std::string pendingTitle;    // the input dialog's title
-    std::string pendingText;     // the input dialog's message or the message box's text
-    std::string pendingDefault;  // the input dialog's default answer
+    std::string pendingText;  // the input dialog's message or the message box's text
     Word pendingDelay = 0;       // milliseconds
     std::string report;          // the last text handed to the page
     Word errorLine = 0;          // the last parser error's source line

@@ -133,8 +133,10 @@ void tavrin_answer(const char* text) {
     TheBoard().session.Machine().State().akku.Set(TypedAnswer(typed).value_or(0));
 }
 
+// The input dialog's title and default answer are the same for every IN; the
+// constants are literals, so they end in a zero byte.
 const char* tavrin_pending_title() {
-    return TheBoard().pendingTitle.c_str();
+    return kInputTitle.data();
 }
 
 const char* tavrin_pending_text() {
@@ -142,7 +144,7 @@ const char* tavrin_pending_text() {
 }
 
 const char* tavrin_pending_default() {
-    return TheBoard().pendingDefault.c_str();
+    return kInputDefault.data();
 }
 
 double tavrin_pending_delay() {
