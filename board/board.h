@@ -6,11 +6,13 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
 
 #include "board/port_model.h"
+#include "machine/controller.h"
 #include "machine/external_ports.h"
 #include "machine/port_map.h"
 
@@ -54,9 +56,23 @@ class Board final : public ExternalPorts {
     // The watcher must outlive the runs; nullptr for none.
     void SetWatcher(BoardWatcher* watcher) { watcher_ = watcher; }
 
+    // The user's input on a panel, from any thread. A toggle clicked in
+    // "Taster" and a number entered in "Direct" (the field's text taken, as
+    // Enter or leaving the field takes it) each raise the panel's line, 1 for
+    // Port A to 4 for Port D, on the controller given here: the extended
+    // board's. Typing into the field mirrors the text and raises nothing.
+    void UserToggle(std::size_t index, int bit, bool down);
+    void UserText(std::size_t index, std::string text);
+    void NumberEntered(std::size_t index);
+    // nullptr: input raises nothing (the classic board).
+    void RaiseLinesOn(Controller* controller) { raiseOn_.store(controller); }
+
   private:
     std::array<PortModel, ports::kBoardPorts> panels_;
     BoardWatcher* watcher_ = nullptr;
+    std::atomic<Controller*> raiseOn_{nullptr};
+
+    void RaiseLineOf(std::size_t index);
 };
 
 }  // namespace tavrin

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "exercise/exercise_bench.h"
-#include "exercise/virtual_clock.h"
+#include "machine/virtual_clock.h"
 #include "session/session.h"
 #include "word/register_table.h"
 #include "word/word_text.h"
@@ -47,24 +47,18 @@ struct RunOutcome {
     std::string fault;
 };
 
-// Runs on the calling thread up to the test's step limit, in slices of
-// kStepsPerTick instructions with the virtual clock one millisecond further
-// after each.
-std::optional<RunOutcome> RunSliced(Session& session, VirtualClock& clock, std::uint64_t limit,
-                                    const std::stop_token& stop) {
+// Runs on the calling thread up to the test's step limit, on the virtual clock.
+std::optional<RunOutcome> RunClocked(Session& session, VirtualClock& clock, std::uint64_t limit,
+                                     const std::stop_token& stop) {
     Controller& controller = session.Machine();
-    for (;;) {
-        if (stop.stop_requested()) return std::nullopt;
-        const std::uint64_t done = controller.StepCount();
-        const std::optional<HaltReason> halt =
-            controller.RunSlice(std::min(kStepsPerTick, limit - done));
-        const std::uint64_t steps = controller.StepCount();
-        if (halt == HaltReason::Stop) return RunOutcome{Halt::Stop, steps, {}};
-        if (halt == HaltReason::Fault)
-            return RunOutcome{Halt::Fault, steps, session.FaultReport().value_or("")};
-        if (steps >= limit) return RunOutcome{Halt::Limit, steps, {}};
-        clock.Advance(1);
-    }
+    const std::optional<HaltReason> halt =
+        RunOnVirtualClock(controller, clock, limit, [&stop] { return stop.stop_requested(); });
+    if (!halt) return std::nullopt;
+    const std::uint64_t steps = controller.StepCount();
+    if (halt == HaltReason::Stop) return RunOutcome{Halt::Stop, steps, {}};
+    if (halt == HaltReason::Fault)
+        return RunOutcome{Halt::Fault, steps, session.FaultReport().value_or("")};
+    return RunOutcome{Halt::Limit, steps, {}};
 }
 
 std::string HaltText(const RunOutcome& run) {
@@ -122,7 +116,7 @@ std::optional<TestResult> RunTest(const TestCase& test, std::string_view source,
     if (!program.Ok())
         return TestResult{test.name,        false, 0, test.points, program.ErrorReport(),
                           program.errorLine};
-    const auto run = RunSliced(session, clock, test.steps, stop);
+    const auto run = RunClocked(session, clock, test.steps, stop);
     if (!run) return std::nullopt;
     TestResult result{test.name, true, test.points, test.points, {}, 0};
     if (auto difference = FirstDifference(test.expect, *run, bench, session)) {

@@ -14,9 +14,6 @@
 
 namespace tavrin::exercise {
 
-// Instructions per millisecond of the virtual clock.
-inline constexpr std::uint64_t kStepsPerTick = 1000;
-
 struct TestResult {
     std::string name;
     bool passed = false;

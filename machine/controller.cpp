@@ -23,6 +23,7 @@ Controller::Controller(Word memorySize)
       memorySize_(std::clamp<Word>(memorySize, 0, kMaxRecords)),
       breakpoints_(std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(memorySize_))) {
     interrupts_.SignalThrough(&stopRequested_, kInterruptBit);
+    io_.SetDelayObserver(this);
     Reset();
 }
 
@@ -41,6 +42,12 @@ Word Controller::Reset() {
     state_.sp.Set(state_.bp.Get());
     io_.SelectPort(ports::kUser);
     interrupts_.Reset();
+    devices_.Reset();
+    {
+        std::lock_guard lock(postMutex_);
+        posted_.clear();
+        stopRequested_.fetch_and(~kInputBit);
+    }
     state_.fault = Fault{};
     lastHalt_ = HaltReason::None;
     steps_ = 0;
@@ -85,7 +92,8 @@ bool Controller::BeginRun(std::uint64_t budget) {
     runBudget_ = budget;
     slicePaused_ = false;
     running_.store(1);
-    stopRequested_.fetch_and(kInterruptBit);  // a new run: only pending interrupt work stays
+    // A new run: only pending interrupt work and posted raises stay.
+    stopRequested_.fetch_and(kInterruptBit | kInputBit);
     workerAlive_.store(true);
     return true;
 }
@@ -115,6 +123,46 @@ Word Controller::Stop() {
     return 0;
 }
 
+void Controller::SetBoardKind(BoardKind kind) {
+    boardKind_ = kind;
+    io_.SetInterruptDevices(kind == BoardKind::Extended ? &devices_ : nullptr);
+    interrupts_.Reset();
+    devices_.Reset();
+    ForgetUndo();
+}
+
+void Controller::PostRaise(Word line) {
+    {
+        std::lock_guard lock(postMutex_);
+        // Raises of one line before the machine gets to them are one raise;
+        // the bound keeps a flood of clicks on a stopped machine small.
+        if (posted_.size() < static_cast<std::size_t>(InterruptController::kLines) &&
+            std::find(posted_.begin(), posted_.end(), line) == posted_.end())
+            posted_.push_back(line);
+        stopRequested_.fetch_or(kInputBit);
+    }
+}
+
+InterruptView Controller::ViewInterrupts() {
+    InterruptView view;
+    view.extended = boardKind_ == BoardKind::Extended;
+    InterruptState state = interrupts_.Capture();
+    view.depth = state.depth;
+    view.lines = std::move(state.lines);
+    {
+        std::lock_guard lock(postMutex_);
+        for (const Word line : posted_) {
+            const auto found = std::find_if(
+                view.lines.begin(), view.lines.end(),
+                [line](const InterruptLineState& entry) { return entry.line == line; });
+            if (found != view.lines.end() && found->vector != 0) found->pending = true;
+        }
+    }
+    view.devices = devices_.State();
+    view.timeToTick = devices_.TimeToTick(io_.Ticks());
+    return view;
+}
+
 Word Controller::SetExternalPorts(ExternalPorts* external) {
     return io_.SetExternalPorts(external);
 }
@@ -135,8 +183,8 @@ bool Controller::SleepUnlessStopped(std::chrono::milliseconds duration) {
     constexpr std::chrono::milliseconds kPiece{10};
     const auto end = std::chrono::steady_clock::now() + duration;
     while (!StopRequested()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left <= std::chrono::milliseconds::zero()) return true;
         emscripten_sleep(static_cast<unsigned>(std::min(left, kPiece).count()));
     }

@@ -15,9 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "machine/board_kind.h"
 #include "machine/debugging.h"
 #include "machine/instruction_set.h"
 #include "machine/interrupt_controller.h"
+#include "machine/interrupt_devices.h"
 #include "machine/io_unit.h"
 #include "machine/machine_state.h"
 
@@ -84,7 +86,19 @@ struct TraceEvent {
 };
 using TraceHook = std::function<void(const TraceEvent&)>;
 
-class Controller final : public IController, public IDebugControl, public StoppableWait {
+// Told the clock's reading wherever the controller looks at it for the timer:
+// between instructions, on the thread of the run. Scripted inputs (the
+// runner's --press and --set, an exercise's input events) use it.
+class TimeListener {
+  public:
+    virtual ~TimeListener() = default;
+    virtual void TimeReached(Word ticks) = 0;
+};
+
+class Controller final : public IController,
+                         public IDebugControl,
+                         public StoppableWait,
+                         public DelayObserver {
   public:
     static constexpr Word kWriteRefused = 1;
     static constexpr Word kRunFailed = -1;
@@ -161,6 +175,22 @@ class Controller final : public IController, public IDebugControl, public Stoppa
     bool SleepUnlessStopped(std::chrono::milliseconds duration) override;
     bool StopRequested() const { return (stopRequested_.load() & kStopBit) != 0; }
 
+    // The board: the classic one has only the specified ports; the extended
+    // one adds the interrupt devices on ports 32774 to 32777. Changing it
+    // resets the lines and the devices. Only while no run is in progress.
+    void SetBoardKind(BoardKind kind);
+    BoardKind GetBoardKind() const { return boardKind_; }
+    // A raise from outside the program (a port's input, a raise by hand), from
+    // any thread. The machine applies it before its next instruction, where
+    // it is dropped if the line is disabled then; step back and stepping
+    // forward again raise it at the same step.
+    void PostRaise(Word line);
+    // Scripted inputs' clock; nullptr for none. Only while no run is in progress.
+    void SetTimeListener(TimeListener* listener) { timeListener_ = listener; }
+    // Between two instructions, the timer and the time listener look at the
+    // clock at least once per this many instructions.
+    static constexpr std::uint64_t kPollEvery = 1000;
+
     // Runner and debugger extras. Set them only while no run is in progress.
     void SetStepLimit(std::uint64_t limit) { stepLimit_ = limit; }
     void SetTraceHook(TraceHook hook) { traceHook_ = std::move(hook); }
@@ -174,6 +204,10 @@ class Controller final : public IController, public IDebugControl, public Stoppa
     const MachineState& State() const { return state_; }
     IoUnit& Io() { return io_; }
     InterruptController& Interrupts() { return interrupts_; }
+    InterruptDevices& Devices() { return devices_; }
+    // The lines and devices as the debugger view shows them; a posted raise
+    // counts as pending.
+    InterruptView ViewInterrupts();
 
   private:
     // stopRequested_ is a set of requests to the worker, tested with one load
@@ -183,7 +217,8 @@ class Controller final : public IController, public IDebugControl, public Stoppa
     static constexpr Word kSnapshotBit = 2;
     static constexpr Word kReconsiderBit = 4;
     static constexpr Word kInterruptBit =
-        8;  // set by the interrupt controller while Service has work
+        8;                                 // set by the interrupt controller while Service has work
+    static constexpr Word kInputBit = 16;  // a raise was posted from outside
     // Execute's outcome for a STOP, beside kDone and kFaulted.
     static constexpr Word kStopped = 2;
 
@@ -210,6 +245,15 @@ class Controller final : public IController, public IDebugControl, public Stoppa
     void Trace(Word cp, const Instruction& record);
     void WaitForTurn(Word speed, std::chrono::steady_clock::time_point& deadline);
     void KeepUndo(UndoRecord record);
+    // The clock for the timer and the time listener, and raises from outside.
+    bool Timed() const { return devices_.TimerRunning() || timeListener_ != nullptr; }
+    void PollTime();
+    void DelayEnded() override;
+    void ApplyInput(const AppliedInput& input);
+    void ApplyPosted();
+    // Before a recorded step: the inputs that step had before it was stepped
+    // back over, else the live clock and the posted raises.
+    void TakeInputs(bool recording);
     void ForgetUndo();
     void Publish();
     void JoinWorker();
@@ -218,6 +262,20 @@ class Controller final : public IController, public IDebugControl, public Stoppa
     InstructionSet isa_;
     IoUnit io_;
     InterruptController interrupts_;
+    InterruptDevices devices_{interrupts_};
+    BoardKind boardKind_ = BoardKind::Classic;
+    TimeListener* timeListener_ = nullptr;
+    std::mutex postMutex_;
+    std::vector<Word> posted_;
+    // Worker only (or while idle): the inputs applied since the last recorded
+    // step, while recording; and what step back set aside to raise again.
+    bool recordingInputs_ = false;
+    std::vector<AppliedInput> inputsSinceStep_;
+    struct Replay {
+        std::uint64_t step;  // the step that applied them, counted from 1
+        std::vector<AppliedInput> inputs;
+    };
+    std::vector<Replay> replay_;  // the last is the next due
     Word memorySize_;
     std::atomic<Word> running_{0};
     std::atomic<Word> stopRequested_{0};

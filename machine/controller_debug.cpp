@@ -45,6 +45,8 @@ UndoRecord Controller::BeforeStep(std::uint8_t opcode) const {
     if (opcode == OP_OUT && IoUnit::IsCell(record.selectedPort)) {
         record.cell = std::pair{record.selectedPort, io_.Cell(record.selectedPort)};
     }
+    record.interrupts = interrupts_.Capture();
+    record.devices = devices_.State();
     return record;
 }
 
@@ -56,6 +58,10 @@ void Controller::KeepUndo(UndoRecord record) {
 void Controller::ForgetUndo() {
     std::lock_guard lock(undoMutex_);
     undo_.Clear();
+    // What runs now is not recorded, so set-aside inputs can no longer be
+    // raised at their step: the live clock and panels take over.
+    replay_.clear();
+    inputsSinceStep_.clear();
 }
 
 bool Controller::StepBack() {
@@ -73,6 +79,9 @@ bool Controller::StepBack() {
     if (record.cell) io_.SetCell(record.cell->first, record.cell->second);
     io_.SelectPort(record.selectedPort);
     state_.SetRegisters(record.registers);
+    interrupts_.Restore(record.interrupts);
+    devices_.Restore(record.devices);
+    if (!record.inputs.empty()) replay_.push_back({steps_, std::move(record.inputs)});
     state_.fault = Fault{};
     lastHalt_ = HaltReason::None;
     if (steps_ > 0) --steps_;
@@ -90,6 +99,7 @@ void Controller::Publish() {
     published_.usedCells = io_.UsedCells();
     published_.steps = steps_;
     published_.running = true;
+    published_.interrupts = ViewInterrupts();
 }
 
 void Controller::Snapshot(MachineSnapshot& out) {

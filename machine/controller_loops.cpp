@@ -45,8 +45,13 @@ std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resumi
     // that Run continues from one.
     bool checkBreakpoint = resuming;
     for (;;) {
+        // While the timer runs, the full-speed loop comes back here every
+        // kPollEvery instructions, and each new round looks at the clock.
+        std::uint64_t round = Timed() ? std::min(budget, kPollEvery) : budget;
+        const std::uint64_t afterRound = budget - round;
         const std::optional<HaltReason> halt =
-            NeedsObservedLoop() ? ObservedLoop(budget, checkBreakpoint) : FullSpeedLoop(budget);
+            NeedsObservedLoop() ? ObservedLoop(round, checkBreakpoint) : FullSpeedLoop(round);
+        budget = afterRound + round;
         if (halt) {
             lastHalt_ = *halt;
             return halt;
@@ -54,6 +59,47 @@ std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resumi
         if (budget == 0) return std::nullopt;
         checkBreakpoint = true;
     }
+}
+
+void Controller::PollTime() {
+    const Word now = io_.Ticks();
+    if (timeListener_ != nullptr) timeListener_->TimeReached(now);
+    // After a step back the ticks set aside are raised at their steps instead.
+    if (!replay_.empty()) return;
+    if (devices_.TickDue(now)) ApplyInput({ports::kTimerLine, devices_.State()});
+}
+
+void Controller::DelayEnded() {
+    if (Timed()) PollTime();
+}
+
+void Controller::ApplyInput(const AppliedInput& input) {
+    if (input.devicesAfter) devices_.Restore(*input.devicesAfter);
+    interrupts_.Raise(input.line, nullptr);  // dropped when the line is disabled
+    if (recordingInputs_) inputsSinceStep_.push_back(input);
+}
+
+void Controller::ApplyPosted() {
+    std::vector<Word> lines;
+    {
+        std::lock_guard lock(postMutex_);
+        stopRequested_.fetch_and(~kInputBit);
+        lines.swap(posted_);
+    }
+    for (const Word line : lines) ApplyInput({line, std::nullopt});
+}
+
+void Controller::TakeInputs(bool recording) {
+    const std::uint64_t step = steps_ + 1;
+    while (!replay_.empty() && replay_.back().step < step) replay_.pop_back();
+    if (recording && !replay_.empty() && replay_.back().step == step) {
+        Replay due = std::move(replay_.back());
+        replay_.pop_back();
+        for (const AppliedInput& input : due.inputs) ApplyInput(input);
+    } else if (Timed()) {
+        PollTime();
+    }
+    if ((stopRequested_.load() & kInputBit) != 0) ApplyPosted();
 }
 
 bool Controller::NeedsObservedLoop() const {
@@ -69,7 +115,10 @@ Controller::Request Controller::ServeRequests(bool serviceInterrupts) {
         return Request::Continue;
     }
     const Word flags = stopRequested_.fetch_and(~(kSnapshotBit | kReconsiderBit));
-    if (serviceInterrupts && (flags & kInterruptBit) != 0) interrupts_.Service();
+    if (serviceInterrupts) {
+        if ((flags & kInputBit) != 0) ApplyPosted();
+        if ((stopRequested_.load() & kInterruptBit) != 0) interrupts_.Service();
+    }
     if ((flags & kStopBit) != 0) return Request::Stop;
     if ((flags & kSnapshotBit) != 0) Publish();
     return (flags & kReconsiderBit) != 0 ? Request::Reconsider : Request::Continue;
@@ -78,6 +127,8 @@ Controller::Request Controller::ServeRequests(bool serviceInterrupts) {
 std::optional<HaltReason> Controller::FullSpeedLoop(std::uint64_t& budget) {
     // Nothing run here is recorded, so older records no longer lead back.
     ForgetUndo();
+    recordingInputs_ = false;
+    if (Timed()) PollTime();
     // Bound here rather than through isa_, so that the compiler sees that the
     // instructions work on state_ and keeps what they do not touch in registers.
     InstructionSet isa(state_);
@@ -125,6 +176,9 @@ std::optional<HaltReason> Controller::ObservedLoop(std::uint64_t& budget, bool c
     // Stepping (RunSteps) and slowed runs can be stepped back.
     const bool recording = runBudget_ != 0 || speed_.load() != 0;
     if (!recording) ForgetUndo();
+    recordingInputs_ = recording;
+    // Unrecorded, the clock is read once per kPollEvery instructions, from the first.
+    std::uint64_t sincePoll = kPollEvery;
     std::optional<WordBefore> stored;
     InstructionSet isa(state_, recording ? &stored : nullptr);
     auto deadline = std::chrono::steady_clock::now();
@@ -136,6 +190,11 @@ std::optional<HaltReason> Controller::ObservedLoop(std::uint64_t& budget, bool c
         UndoRecord undo;
         if (recording) undo = BeforeStep(fetched.opcode);
         stored.reset();
+        if (recording || (stopRequested_.load() & kInputBit) != 0 ||
+            (Timed() && ++sincePoll > kPollEvery)) {
+            sincePoll = 1;
+            TakeInputs(recording);
+        }
 
         if (StepWith(isa) == 0) {
             if (state_.fault) return HaltReason::Fault;
@@ -156,6 +215,7 @@ std::optional<HaltReason> Controller::ObservedLoop(std::uint64_t& budget, bool c
         }
         if (recording) {
             undo.stored = stored;
+            undo.inputs.swap(inputsSinceStep_);
             KeepUndo(std::move(undo));
         }
 

@@ -8,9 +8,20 @@
 #include <utility>
 #include <vector>
 
+#include "machine/interrupt_controller.h"
+#include "machine/interrupt_devices.h"
 #include "machine/machine_state.h"
 
 namespace tavrin {
+
+// The interrupt lines and the extended board's devices, for the debugger view.
+struct InterruptView {
+    bool extended = false;                  // the devices exist (the extended board)
+    std::vector<InterruptLineState> lines;  // enabled or pending, in line order
+    Word depth = 0;                         // handlers entered and not yet returned
+    DeviceState devices;
+    Word timeToTick = 0;  // ms to the timer's next tick; 0 while stopped
+};
 
 // A consistent copy of the machine between two instructions.
 struct MachineSnapshot {
@@ -22,6 +33,16 @@ struct MachineSnapshot {
         usedCells;  // (port, value) of every cell the program touched
     std::uint64_t steps = 0;
     bool running = false;
+    InterruptView interrupts;
+};
+
+// A raise that came from outside the program (a timer tick, a port's input,
+// a raise by hand), as a step applied it. Step back keeps it so that stepping
+// forward again raises it at the same step; a tick carries the timer's state
+// after it.
+struct AppliedInput {
+    Word line = 0;
+    std::optional<DeviceState> devicesAfter;
 };
 
 // One undoable instruction: what it changed, as it was before. An instruction
@@ -33,6 +54,9 @@ struct UndoRecord {
     std::optional<WordBefore> stored;           // the word the instruction wrote
     std::optional<WordBefore> interruptPush;    // the word the interrupt check wrote
     std::optional<std::pair<Word, Word>> cell;  // (port, value) of the internal cell an OUT wrote
+    InterruptState interrupts;                  // the lines and levels before the step
+    DeviceState devices;                        // the interrupt devices before the step
+    std::vector<AppliedInput> inputs;           // raises from outside during the step
 };
 
 class UndoLog {

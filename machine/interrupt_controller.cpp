@@ -1,10 +1,14 @@
 #include "machine/interrupt_controller.h"
 
+#include <algorithm>
+
 namespace tavrin {
 
 InterruptController::InterruptController(MachineState& state) : state_(state) {}
 
-InterruptController::~InterruptController() { Reset(); }
+InterruptController::~InterruptController() {
+    Reset();
+}
 
 void InterruptController::SignalThrough(std::atomic<Word>* flags, Word bit) {
     std::lock_guard lock(mutex_);
@@ -119,6 +123,48 @@ Word InterruptController::Reset() {
     depth_ = 0;
     UpdateAttention();
     return 0;
+}
+
+Word InterruptController::LowestPending() const {
+    std::lock_guard lock(mutex_);
+    if (!linesTouched_) return -1;
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].pending) return static_cast<Word>(i);
+    return -1;
+}
+
+InterruptState InterruptController::Capture() const {
+    std::lock_guard lock(mutex_);
+    InterruptState state;
+    state.depth = depth_;
+    state.levelIl.assign(levelIl_.begin(), levelIl_.begin() + depth_);
+    if (!linesTouched_) return state;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const Line& entry = lines_[i];
+        if (entry.vector != 0 || entry.pending)
+            state.lines.push_back({static_cast<Word>(i), entry.vector, entry.pending});
+    }
+    return state;
+}
+
+void InterruptController::Restore(const InterruptState& state) {
+    std::lock_guard lock(mutex_);
+    Reset();
+    int enterable = 0;
+    for (const InterruptLineState& saved : state.lines) {
+        if (!IsLine(saved.line)) continue;
+        Line& entry = lines_[static_cast<std::size_t>(saved.line)];
+        entry.vector = saved.vector;
+        entry.pending = saved.pending;
+        if (saved.vector != 0) ++enabledCount_;
+        if (saved.vector != 0 && saved.pending) ++enterable;
+        linesTouched_ = true;
+    }
+    depth_ = std::clamp(state.depth, 0, kLines);
+    for (int level = 0; level < depth_ && level < static_cast<int>(state.levelIl.size()); ++level)
+        levelIl_[static_cast<std::size_t>(level)] = state.levelIl[static_cast<std::size_t>(level)];
+    enterable_.store(enterable);
+    UpdateAttention();
 }
 
 Word InterruptController::Depth() const {

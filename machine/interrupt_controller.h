@@ -14,10 +14,29 @@ namespace tavrin {
 
 using InterruptSemaphore = std::counting_semaphore<>;
 
+// A line that is enabled or pending, as step back and the debugger view keep it.
+struct InterruptLineState {
+    Word line = 0;
+    Word vector = 0;
+    bool pending = false;
+
+    bool operator==(const InterruptLineState&) const = default;
+};
+
+// The lines, the nesting depth and each open level's il: all that step back
+// restores. Semaphores are not kept: no source of this machine waits on one.
+struct InterruptState {
+    std::vector<InterruptLineState> lines;  // in line order
+    int depth = 0;
+    std::vector<Word> levelIl;  // one per open level
+
+    bool operator==(const InterruptState&) const = default;
+};
+
 // The operations of an interrupt controller, in slot order. Free is the
 // destructor. Each returns 0, or nonzero where a request was refused.
 class IInterruptController {
-public:
+  public:
     virtual ~IInterruptController() = default;
     virtual Word SetVector(Word line, Word vector) = 0;
     virtual Word Raise(Word line, InterruptSemaphore* semaphore) = 0;
@@ -26,7 +45,7 @@ public:
 };
 
 class InterruptController final : public IInterruptController {
-public:
+  public:
     static constexpr int kLines = 512;
 
     explicit InterruptController(MachineState& state);
@@ -51,8 +70,15 @@ public:
     Word Depth() const;
     bool IsPending(Word line) const;
     Word Vector(Word line) const;
+    // The lowest line with a raise waiting, or -1.
+    Word LowestPending() const;
 
-private:
+    // For step back: a copy of the lines and levels, and putting one back.
+    // Restoring releases every stored semaphore, as Reset does.
+    InterruptState Capture() const;
+    void Restore(const InterruptState& state);
+
+  private:
     struct Line {
         Word vector = 0;
         bool pending = false;

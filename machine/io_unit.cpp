@@ -92,7 +92,7 @@ Word IoUnit::ReadPort(Word port) {
         case ports::kConstantOne:
             return 1;
         case ports::kTicks:
-            return clock_ != nullptr ? clock_->Ticks() : HostTicks();
+            return Ticks();
         case ports::kDateTime:
             return clock_ != nullptr ? clock_->SecondsSince1970() : HostSecondsSince1970();
         case ports::kRandom:
@@ -100,6 +100,8 @@ Word IoUnit::ReadPort(Word port) {
         default:
             break;
     }
+    if (devices_ != nullptr && InterruptDevices::IsDevicePort(port))
+        return devices_->Read(port, Ticks());
     if (!ports::IsExternal(port)) return 0;
     return external_ != nullptr ? external_->Read(port) : 0;
 }
@@ -122,6 +124,11 @@ void IoUnit::WritePort(Word port, Word value) {
         } else if (delayEnabled_) {
             wait_.SleepUnlessStopped(std::chrono::milliseconds(value));
         }
+        if (delayObserver_ != nullptr) delayObserver_->DelayEnded();
+        return;
+    }
+    if (devices_ != nullptr && InterruptDevices::IsDevicePort(port)) {
+        devices_->Write(port, value, Ticks());
         return;
     }
     if (!ports::IsExternal(port)) return;

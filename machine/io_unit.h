@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "machine/external_ports.h"
+#include "machine/interrupt_devices.h"
 #include "machine/machine_state.h"
 #include "machine/port_map.h"
 #include "machine/user_console.h"
@@ -22,7 +23,7 @@ namespace tavrin {
 // host's unless one of these is installed; checks install a virtual one so
 // that every run gives the same results on every machine.
 class SystemClock {
-public:
+  public:
     virtual ~SystemClock() = default;
     // Milliseconds, 32 bits, wrapping.
     virtual Word Ticks() = 0;
@@ -47,10 +48,18 @@ class StoppableWait {
     virtual bool SleepUnlessStopped(std::chrono::milliseconds duration) = 0;
 };
 
+// Told when a wait on the delay port has ended, so that a timer tick that fell
+// inside the delay is raised at once. The controller is one.
+class DelayObserver {
+  public:
+    virtual ~DelayObserver() = default;
+    virtual void DelayEnded() = 0;
+};
+
 // The operations of an I/O unit, in slot order. Free is the destructor.
 // Each returns kDone, or kFaulted after recording a fault.
 class IIoUnit {
-public:
+  public:
     virtual ~IIoUnit() = default;
     virtual Word In() = 0;
     virtual Word Out() = 0;
@@ -60,7 +69,7 @@ public:
 };
 
 class IoUnit final : public IIoUnit {
-public:
+  public:
     IoUnit(MachineState& state, StoppableWait& wait);
 
     Word In() override;
@@ -97,6 +106,12 @@ public:
     // Puts the tick, date and delay ports on this clock; nullptr for the host's.
     // The clock must outlive the runs that use it.
     void SetClock(SystemClock* clock) { clock_ = clock; }
+    // The extended board's interrupt devices on ports 32774 to 32777, or
+    // nullptr for the classic board, where those ports read 0.
+    void SetInterruptDevices(InterruptDevices* devices) { devices_ = devices; }
+    void SetDelayObserver(DelayObserver* observer) { delayObserver_ = observer; }
+    // What the tick port reads now: the installed clock's, else the host's.
+    Word Ticks() { return clock_ != nullptr ? clock_->Ticks() : HostTicks(); }
     // Restarts the random port's sequence from a fixed seed.
     void SeedRandom(std::uint32_t seed) { random_.seed(seed); }
 
@@ -105,7 +120,7 @@ public:
     // cells keep their values while the application runs.
     void ClearCells();
 
-private:
+  private:
     Word ReadPort(Word port);
     void WritePort(Word port, Word value);
     void MarkUsed(Word port);
@@ -115,6 +130,8 @@ private:
     ExternalPorts* external_ = nullptr;
     UserConsole* console_ = nullptr;
     SystemClock* clock_ = nullptr;
+    InterruptDevices* devices_ = nullptr;
+    DelayObserver* delayObserver_ = nullptr;
     Word port_ = 0;
     bool delayEnabled_ = true;
     std::unique_ptr<std::array<Word, ports::kLastCell + 1>> cells_;

@@ -63,8 +63,36 @@ constexpr std::string_view HaltTextOf(HaltReason reason) {
 // back keeps.
 inline constexpr std::string_view kStepBackNoteText =
     "Step back undoes up to %1 instructions run by stepping or at a slowed speed: registers, "
-    "memory, the selected port and the internal cells. Outputs already shown (port panels, "
-    "message boxes) stay shown.";
+    "memory, the selected port, the internal cells, the interrupt lines and the timer. Outputs "
+    "already shown (port panels, message boxes) stay shown.";
+
+// The board choice. The main window's title names the extended board.
+inline constexpr std::string_view kBoardChoice = "Board";
+inline constexpr std::string_view kClassicBoard = "Classic";
+inline constexpr std::string_view kExtendedBoard = "Extended";
+inline constexpr std::string_view kBoardChoiceTip =
+    "Classic: the specified ports only. Extended: adds the interrupt devices (ports 32774 to "
+    "32777): a timer on line 0, Port A to D's input on lines 1 to 4 and raises by the program";
+inline constexpr std::string_view kExtendedBoardTitle = "Tavrin (Extended board)";
+
+// The inspector's interrupt view.
+inline constexpr std::string_view kInterruptsTitle = "Interrupts";
+inline constexpr std::string_view kLineColumn = "Line";
+inline constexpr std::string_view kVectorColumn = "Vector";
+inline constexpr std::string_view kPendingColumn = "Pending";
+inline constexpr std::string_view kNoInterruptLines = "No line is enabled or pending.";
+inline constexpr std::string_view kClassicBoardLines =
+    "The classic board has no interrupt devices; choose the Extended board to use them.";
+// %1 the handlers entered and not yet returned from.
+inline constexpr std::string_view kNestingDepth = "Nesting depth: %1";
+// %1 the line the vector port reads and writes.
+inline constexpr std::string_view kSelectedLine = "Selected line: %1";
+inline constexpr std::string_view kTimerStopped = "Timer: stopped";
+// %1 the period, %2 the time to the next tick, both in ms.
+inline constexpr std::string_view kTimerRunning = "Timer: every %1 ms, next tick in %2 ms";
+inline constexpr std::string_view kRaiseButton = "Raise";
+inline constexpr std::string_view kRaiseTip =
+    "Raise the chosen line (0 to 511) by hand; a disabled line drops it";
 
 // The speeds the inspector offers, instructions per second; 0 is full speed.
 inline constexpr std::array<Word, 5> kInspectorSpeeds = {0, 1, 10, 100, 1000};
