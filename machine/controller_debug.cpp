@@ -1,5 +1,7 @@
 // The Controller's debugging interface: breakpoints, speed, step back, and
 // copies of the machine for the debugger view.
+#include <algorithm>
+
 #include "machine/controller.h"
 
 namespace tavrin {
@@ -61,6 +63,8 @@ void Controller::ForgetUndo() {
     // What runs now is not recorded, so set-aside inputs can no longer be
     // raised at their step: the live clock and panels take over.
     replay_.clear();
+    replayUntil_ = 0;
+    io_.SetReplayRead(std::nullopt);
     inputsSinceStep_.clear();
 }
 
@@ -81,7 +85,9 @@ bool Controller::StepBack() {
     state_.SetRegisters(record.registers);
     interrupts_.Restore(record.interrupts);
     devices_.Restore(record.devices);
-    if (!record.inputs.empty()) replay_.push_back({steps_, std::move(record.inputs)});
+    replayUntil_ = std::max(replayUntil_, steps_);
+    if (!record.inputs.empty() || record.read)
+        replay_.push_back({steps_, std::move(record.inputs), record.read});
     state_.fault = Fault{};
     lastHalt_ = HaltReason::None;
     if (steps_ > 0) --steps_;

@@ -57,6 +57,7 @@ struct UndoRecord {
     InterruptState interrupts;                  // the lines and levels before the step
     DeviceState devices;                        // the interrupt devices before the step
     std::vector<AppliedInput> inputs;           // raises from outside during the step
+    std::optional<Word> read;                   // what it read of the clock or random port
 };
 
 class UndoLog {
