@@ -42,6 +42,7 @@ std::size_t Controller::UndoDepth() const {
 
 UndoRecord Controller::BeforeStep(std::uint8_t opcode) const {
     UndoRecord record;
+    record.steps = steps_;
     record.registers = state_.Registers();
     record.selectedPort = io_.SelectedPort();
     if (opcode == OP_OUT && IoUnit::IsCell(record.selectedPort)) {
@@ -87,10 +88,12 @@ bool Controller::StepBack() {
     devices_.Restore(record.devices);
     replayUntil_ = std::max(replayUntil_, steps_);
     if (!record.inputs.empty() || record.read)
-        replay_.push_back({steps_, std::move(record.inputs), record.read});
+        replay_.push_back({record.steps + 1, std::move(record.inputs), record.read});
     state_.fault = Fault{};
     lastHalt_ = HaltReason::None;
-    if (steps_ > 0) --steps_;
+    // A STOP counts as a step but is not recorded, so the count is restored
+    // rather than counted down.
+    steps_ = record.steps;
     return true;
 }
 

@@ -49,6 +49,7 @@ struct AppliedInput {
 // writes at most one memory word, and the interrupt check after it at most one
 // more (the saved cp when it enters a handler).
 struct UndoRecord {
+    std::uint64_t steps = 0;  // the step count before it
     RegisterValues registers;
     Word selectedPort = 0;
     std::optional<WordBefore> stored;           // the word the instruction wrote
