@@ -95,7 +95,7 @@ tavrin_build_vscode() {
         [ "$extension/package-lock.json" -nt "$extension/node_modules/.package-lock.json" ]; then
         (cd "$extension" && npm ci --no-audit --no-fund)
     fi
-    cmake --build "$build" --target write_editor_language
+    cmake --build "$build" --parallel "$(nproc)" --target write_editor_language
     rm -rf "$extension/generated" "$extension/dist" "$out"
     mkdir -p "$extension/generated" "$out"
     "$build/editors/write_editor_language" "$extension/generated"
