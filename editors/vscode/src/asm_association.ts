@@ -1,10 +1,14 @@
 // ".asm" is shared with other assemblers, so the extension never claims it:
 // a workspace opts in with a files.associations entry in its own settings,
-// which these commands write and take out again.
+// which these commands write and take out again. A folder with .asm files
+// whose settings say nothing of them is offered the choice once.
 import * as vscode from "vscode";
 
 export const LANGUAGE_ID = "tavrin";
 const ASM_PATTERN = "*.asm";
+const USE_TAVRIN = "Use Tavrin";
+const NOT_HERE = "Not for this folder";
+const DECLINED_KEY = "tavrin.asmOfferDeclined";
 
 type Associations = Record<string, string>;
 
@@ -60,6 +64,24 @@ async function stopUsingForAsmFiles(): Promise<void> {
   void vscode.window.showInformationMessage(
     "Tavrin: .asm files open as before; reopen those that are open.",
   );
+}
+
+// Asks whether this folder's .asm files are Tavrin's, unless any settings
+// name a language for them already or the user said no for this folder.
+export async function offerForAsmFiles(context: vscode.ExtensionContext): Promise<void> {
+  if (!vscode.workspace.workspaceFolders?.length) return;
+  if (context.workspaceState.get<boolean>(DECLINED_KEY)) return;
+  const associations = vscode.workspace.getConfiguration("files").get<Associations>("associations");
+  if (associations?.[ASM_PATTERN] !== undefined) return;
+  const found = await vscode.workspace.findFiles("**/*.asm", "**/node_modules/**", 1);
+  if (found.length === 0) return;
+  const choice = await vscode.window.showInformationMessage(
+    "This folder has .asm files. Open them as Tavrin sources?",
+    USE_TAVRIN,
+    NOT_HERE,
+  );
+  if (choice === USE_TAVRIN) await useForAsmFiles();
+  else if (choice === NOT_HERE) await context.workspaceState.update(DECLINED_KEY, true);
 }
 
 export function registerAsmAssociation(context: vscode.ExtensionContext): void {

@@ -17,8 +17,13 @@ function serverCommand(): string {
   return configured?.trim() || "tavrin-lsp";
 }
 
+function isTavrin(document: vscode.TextDocument): boolean {
+  return document.languageId === LANGUAGE_ID;
+}
+
 export class TavrinLanguageClient implements vscode.Disposable {
   private client: LanguageClient | undefined;
+  private started = false;
   private readonly output = vscode.window.createOutputChannel("Tavrin");
 
   constructor(context: vscode.ExtensionContext) {
@@ -26,13 +31,25 @@ export class TavrinLanguageClient implements vscode.Disposable {
       this.output,
       vscode.commands.registerCommand("tavrin.restartServer", () => this.restart()),
       vscode.workspace.onDidChangeConfiguration((change) => {
-        if (change.affectsConfiguration(SERVER_PATH_SETTING)) void this.restart();
+        if (change.affectsConfiguration(SERVER_PATH_SETTING) && this.started) void this.restart();
       }),
     );
-    void this.start();
+    // The extension also activates where no Tavrin document is open (to
+    // offer the .asm opt-in); the server waits for the first one.
+    if (vscode.workspace.textDocuments.some(isTavrin)) {
+      void this.start();
+    } else {
+      const waiting = vscode.workspace.onDidOpenTextDocument((document) => {
+        if (!isTavrin(document) || this.started) return;
+        waiting.dispose();
+        void this.start();
+      });
+      context.subscriptions.push(waiting);
+    }
   }
 
   private async start(): Promise<void> {
+    this.started = true;
     const command = serverCommand();
     const serverOptions: ServerOptions = { command, transport: TransportKind.stdio };
     const clientOptions: LanguageClientOptions = {

@@ -1,6 +1,7 @@
 // The opt-in for .asm files writes the workspace's files.associations and
 // nothing else: the user's other associations stay, taking it out again
-// leaves them as they were, and without a folder nothing is written. The
+// leaves them as they were, and without a folder nothing is written. A folder
+// with .asm files is offered the choice only while nothing decides it. The
 // module runs bundled as in the .vsix, against a stand-in for VS Code's API.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -17,8 +18,19 @@ const WORKSPACE = 2;
 function makeVscode() {
   const vscode = {
     ConfigurationTarget: { Global: 1, Workspace: WORKSPACE, WorkspaceFolder: 3 },
-    reset({ folders, associations, documents }) {
-      this.state = { folders, associations, documents, updates: [], errors: [], infos: [], languages: [] };
+    reset({ folders, associations, documents, asmFiles = [], answer, userAssociations = {} }) {
+      this.state = {
+        folders,
+        associations,
+        userAssociations,
+        documents,
+        asmFiles,
+        answer,
+        updates: [],
+        errors: [],
+        infos: [],
+        languages: [],
+      };
     },
     workspace: {
       get workspaceFolders() {
@@ -27,10 +39,17 @@ function makeVscode() {
       get textDocuments() {
         return vscode.state.documents;
       },
+      findFiles: async (include, exclude, limit) => {
+        assert.equal(include, "**/*.asm");
+        return vscode.state.asmFiles.slice(0, limit);
+      },
       getConfiguration(section) {
         assert.equal(section, "files");
         return {
           inspect: (key) => (key === "associations" ? { workspaceValue: vscode.state.associations } : undefined),
+          // The settings in effect: the workspace's over the user's.
+          get: (key) =>
+            key === "associations" ? { ...vscode.state.userAssociations, ...vscode.state.associations } : undefined,
           update: async (key, value, target) => {
             vscode.state.updates.push({ key, value, target });
             vscode.state.associations = value;
@@ -40,7 +59,10 @@ function makeVscode() {
     },
     window: {
       showErrorMessage: async (message) => void vscode.state.errors.push(message),
-      showInformationMessage: async (message) => void vscode.state.infos.push(message),
+      showInformationMessage: async (message, ...choices) => {
+        vscode.state.infos.push(message);
+        return choices.length > 0 ? vscode.state.answer : undefined;
+      },
     },
     languages: {
       setTextDocumentLanguage: async (document, language) => {
@@ -58,6 +80,7 @@ function makeVscode() {
 }
 
 const vscode = makeVscode();
+let association;
 
 before(() => {
   const dir = mkdtempSync(join(tmpdir(), "tavrin-association-"));
@@ -73,8 +96,8 @@ before(() => {
     "--log-level=warning",
     `--outfile=${join(dir, "asm_association.js")}`,
   ]);
-  const { registerAsmAssociation } = createRequire(import.meta.url)(join(dir, "asm_association.js"));
-  registerAsmAssociation({ subscriptions: [] });
+  association = createRequire(import.meta.url)(join(dir, "asm_association.js"));
+  association.registerAsmAssociation({ subscriptions: [] });
 });
 
 const document = (path, languageId) => ({ uri: { path }, languageId });
@@ -118,5 +141,42 @@ test("stopping takes out only Tavrin's entry", async () => {
       name,
     );
     for (const update of vscode.state.updates) assert.equal(update.target, WORKSPACE, name);
+  }
+});
+
+test("a folder with .asm files is asked once, while nothing decides them", async () => {
+  const asmFiles = [{ path: "/course/a.asm" }];
+  const cases = [
+    { name: "yes", answer: "Use Tavrin", asked: true, written: [{ "*.asm": "tavrin" }], declined: undefined },
+    { name: "not here", answer: "Not for this folder", asked: true, written: [], declined: true },
+    { name: "dismissed", answer: undefined, asked: true, written: [], declined: undefined },
+    { name: "declined before", declinedBefore: true, asked: false, written: [] },
+    { name: "no .asm files", asmFiles: [], asked: false, written: [] },
+    { name: "no folder", folders: undefined, asked: false, written: [] },
+    { name: "the workspace chose", associations: { "*.asm": "tavrin" }, asked: false, written: [] },
+    { name: "the user chose another", userAssociations: { "*.asm": "nasm" }, asked: false, written: [] },
+  ];
+  for (const c of cases) {
+    vscode.reset({
+      folders: "folders" in c ? c.folders : FOLDER,
+      associations: c.associations,
+      userAssociations: c.userAssociations,
+      documents: [],
+      asmFiles: c.asmFiles ?? asmFiles,
+      answer: c.answer,
+    });
+    const remembered = new Map(c.declinedBefore ? [["tavrin.asmOfferDeclined", true]] : []);
+    const workspaceState = {
+      get: (key) => remembered.get(key),
+      update: async (key, value) => void remembered.set(key, value),
+    };
+    await association.offerForAsmFiles({ workspaceState });
+    assert.equal(vscode.state.infos.some((info) => info.endsWith("Open them as Tavrin sources?")), c.asked, c.name);
+    assert.deepEqual(
+      vscode.state.updates.map((update) => update.value),
+      c.written,
+      c.name,
+    );
+    if (!c.declinedBefore) assert.equal(remembered.get("tavrin.asmOfferDeclined"), c.declined, c.name);
   }
 });
