@@ -77,6 +77,40 @@ tavrin_build_web() {
     tavrin_build_service_worker "$out"
 }
 
+# The VS Code extension (editors/vscode/) needs Node.js for its npm tools.
+TAVRIN_VSCODE_PACKAGES=(cmake make g++ nodejs)
+
+# Builds the VS Code extension into build/vscode/tavrin-<version>.vsix. Its
+# grammar and language configuration are written by write_editor_language,
+# built in the CMake build folder given; its client is type-checked and
+# bundled. Only npm ci reaches the network: vsce packs offline and, its
+# standard input closed, cannot wait on a question.
+tavrin_build_vscode() {
+    local root build extension out
+    root=$(tavrin_root)
+    build=$1
+    extension="$root/editors/vscode"
+    out="$root/build/vscode"
+    if [ ! -f "$extension/node_modules/.package-lock.json" ] ||
+        [ "$extension/package-lock.json" -nt "$extension/node_modules/.package-lock.json" ]; then
+        (cd "$extension" && npm ci --no-audit --no-fund)
+    fi
+    cmake --build "$build" --parallel "$(nproc)" --target write_editor_language
+    rm -rf "$extension/generated" "$extension/dist" "$out"
+    mkdir -p "$extension/generated" "$out"
+    "$build/editors/write_editor_language" "$extension/generated"
+    cp "$root/resources/icon-128.png" "$extension/generated/icon.png"
+    (cd "$extension" && node_modules/.bin/tsc --noEmit -p .)
+    local node_modules_bin
+    node_modules_bin="$extension/node_modules/.bin"
+    "$node_modules_bin/esbuild" "$extension/src/extension.ts" --bundle --platform=node \
+        --format=cjs --target=node18 --minify --log-level=warning --external:vscode \
+        --outfile="$extension/dist/extension.js"
+    # The project names no licence and no public repository; vsce would ask.
+    (cd "$extension" && "$node_modules_bin/vsce" package --no-dependencies --skip-license \
+        --allow-missing-repository --out "$out/" </dev/null)
+}
+
 # Copies files into a folder of the page with an index.json of their names.
 tavrin_copy_listed() {
     local dir=$1 names=() file

@@ -6,7 +6,9 @@
 #  4. each fuzz target (the assembler, the machine) for a fixed time,
 #  5. the browser edition: built first, so that the runner's tests of step 1
 #     also run its WebAssembly build under Node; its page tested last in
-#     headless Chromium.
+#     headless Chromium;
+#  6. the VS Code extension: type-checked, packed into a .vsix from the
+#     Release build's grammar writer, and its grammar and package tested.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$(tavrin_root)
@@ -59,5 +61,10 @@ done
 
 step "Browser edition: the page in headless Chromium"
 (cd "$root/web" && node --test tests/)
+
+step "VS Code extension: type check, .vsix and its tests"
+tavrin_install "${TAVRIN_VSCODE_PACKAGES[@]}"
+tavrin_build_vscode "$root/build/test-release"
+(cd "$root/editors/vscode" && TAVRIN_BUILD_DIR="$root/build/test-release" node --test tests/)
 
 step "All tests passed"
