@@ -274,8 +274,12 @@ class Controller final : public IController,
     struct Replay {
         std::uint64_t step;  // the step that applied them, counted from 1
         std::vector<AppliedInput> inputs;
+        std::optional<Word> read;  // of the clock or the random port
     };
     std::vector<Replay> replay_;  // the last is the next due
+    // The step count step back started from: up to it, the clock's ticks are
+    // the set-aside ones, so that stepping forward again repeats the run.
+    std::uint64_t replayUntil_ = 0;
     Word memorySize_;
     std::atomic<Word> running_{0};
     std::atomic<Word> stopRequested_{0};

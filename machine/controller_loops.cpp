@@ -62,10 +62,11 @@ std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resumi
 }
 
 void Controller::PollTime() {
+    // Up to where step back started, the ticks set aside are raised at their
+    // steps instead of the live clock's.
+    if (steps_ < replayUntil_) return;
     const Word now = io_.Ticks();
     if (timeListener_ != nullptr) timeListener_->TimeReached(now);
-    // After a step back the ticks set aside are raised at their steps instead.
-    if (!replay_.empty()) return;
     if (devices_.TickDue(now)) ApplyInput({ports::kTimerLine, devices_.State()});
 }
 
@@ -92,14 +93,18 @@ void Controller::ApplyPosted() {
 void Controller::TakeInputs(bool recording) {
     const std::uint64_t step = steps_ + 1;
     while (!replay_.empty() && replay_.back().step < step) replay_.pop_back();
+    std::optional<Word> readAgain;
     if (recording && !replay_.empty() && replay_.back().step == step) {
         Replay due = std::move(replay_.back());
         replay_.pop_back();
         for (const AppliedInput& input : due.inputs) ApplyInput(input);
+        readAgain = due.read;
     } else if (Timed()) {
         PollTime();
     }
     if ((stopRequested_.load() & kInputBit) != 0) ApplyPosted();
+    // Last, so that the instruction's own read is what LastRead tells.
+    io_.SetReplayRead(readAgain);
 }
 
 bool Controller::NeedsObservedLoop() const {
@@ -216,6 +221,7 @@ std::optional<HaltReason> Controller::ObservedLoop(std::uint64_t& budget, bool c
         if (recording) {
             undo.stored = stored;
             undo.inputs.swap(inputsSinceStep_);
+            undo.read = io_.LastRead();
             KeepUndo(std::move(undo));
         }
 

@@ -94,9 +94,9 @@ Word IoUnit::ReadPort(Word port) {
         case ports::kTicks:
             return Ticks();
         case ports::kDateTime:
-            return clock_ != nullptr ? clock_->SecondsSince1970() : HostSecondsSince1970();
+            return Sampled(clock_ != nullptr ? clock_->SecondsSince1970() : HostSecondsSince1970());
         case ports::kRandom:
-            return static_cast<Word>(random_() >> 1);  // 0 to 2147483647
+            return Sampled(static_cast<Word>(random_() >> 1));  // 0 to 2147483647
         default:
             break;
     }

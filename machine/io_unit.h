@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -111,7 +112,16 @@ class IoUnit final : public IIoUnit {
     void SetInterruptDevices(InterruptDevices* devices) { devices_ = devices; }
     void SetDelayObserver(DelayObserver* observer) { delayObserver_ = observer; }
     // What the tick port reads now: the installed clock's, else the host's.
-    Word Ticks() { return clock_ != nullptr ? clock_->Ticks() : HostTicks(); }
+    Word Ticks() { return Sampled(clock_ != nullptr ? clock_->Ticks() : HostTicks()); }
+    // The clock and the random numbers are inputs from outside: what the
+    // last instruction read of them (the tick, date or random port, or the
+    // clock for the timer), and, for stepping forward after a step back, the
+    // value to read again instead. Setting one forgets the last read.
+    std::optional<Word> LastRead() const { return lastRead_; }
+    void SetReplayRead(std::optional<Word> value) {
+        replayRead_ = value;
+        lastRead_.reset();
+    }
     // Restarts the random port's sequence from a fixed seed.
     void SeedRandom(std::uint32_t seed) { random_.seed(seed); }
 
@@ -122,6 +132,11 @@ class IoUnit final : public IIoUnit {
 
   private:
     Word ReadPort(Word port);
+    Word Sampled(Word live) {
+        const Word value = replayRead_.value_or(live);
+        lastRead_ = value;
+        return value;
+    }
     void WritePort(Word port, Word value);
     void MarkUsed(Word port);
 
@@ -132,6 +147,8 @@ class IoUnit final : public IIoUnit {
     SystemClock* clock_ = nullptr;
     InterruptDevices* devices_ = nullptr;
     DelayObserver* delayObserver_ = nullptr;
+    std::optional<Word> lastRead_;
+    std::optional<Word> replayRead_;
     Word port_ = 0;
     bool delayEnabled_ = true;
     std::unique_ptr<std::array<Word, ports::kLastCell + 1>> cells_;
