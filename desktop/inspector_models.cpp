@@ -245,7 +245,7 @@ QVariant InterruptLinesModel::data(const QModelIndex& index, int role) const {
             // 0 is a disabled line that is still shown because it is pending.
             return line.vector;
         case kPending:
-            return line.pending ? QStringLiteral("yes") : QString();
+            return line.pending ? QString::fromUtf8(texts::kLinePending) : QString();
         default:
             return {};
     }

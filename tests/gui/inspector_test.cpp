@@ -442,7 +442,7 @@ TEST_F(InterruptViewTest, RaiseByHandThenStepIntoTheHandlerBackAndForth) {
     Inspector().RaiseLineField().setValue(3);
     Inspector().RaiseButton().click();
     EXPECT_EQ((Lines()), (std::vector<InterruptLineState>{{0, 1, false}, {3, 2, true}}));
-    EXPECT_EQ(Shown(1, InterruptLinesModel::kPending), "yes");
+    EXPECT_EQ(Shown(1, InterruptLinesModel::kPending), Text(texts::kLinePending));
 
     Step();  // enters the handler: the entry is a step of its own
     const Word entered = Cp();
