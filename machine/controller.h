@@ -98,7 +98,7 @@ class TimeListener {
 class Controller final : public IController,
                          public IDebugControl,
                          public StoppableWait,
-                         public DelayObserver {
+                         public ClockObserver {
   public:
     static constexpr Word kWriteRefused = 1;
     static constexpr Word kRunFailed = -1;
@@ -249,6 +249,7 @@ class Controller final : public IController,
     bool Timed() const { return devices_.TimerRunning() || timeListener_ != nullptr; }
     void PollTime();
     void DelayEnded() override;
+    void TimerChanged() override;
     void ApplyInput(const AppliedInput& input);
     void ApplyPosted();
     // Before a recorded step: the inputs that step had before it was stepped

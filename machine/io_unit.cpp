@@ -124,11 +124,12 @@ void IoUnit::WritePort(Word port, Word value) {
         } else if (delayEnabled_) {
             wait_.SleepUnlessStopped(std::chrono::milliseconds(value));
         }
-        if (delayObserver_ != nullptr) delayObserver_->DelayEnded();
+        if (clockObserver_ != nullptr) clockObserver_->DelayEnded();
         return;
     }
     if (devices_ != nullptr && InterruptDevices::IsDevicePort(port)) {
         devices_->Write(port, value, Ticks());
+        if (port == ports::kTimer && clockObserver_ != nullptr) clockObserver_->TimerChanged();
         return;
     }
     if (!ports::IsExternal(port)) return;

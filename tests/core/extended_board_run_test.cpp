@@ -10,7 +10,7 @@ namespace tavrin {
 namespace {
 
 // Line 0 (the timer) and line 2 count into their variables; the main
-// program waits until `ticks` + `presses` reaches `goal`.
+// program waits until `ticks` + `presses` reaches 3.
 constexpr std::string_view kCounting = R"(
         JMP main
         JMP on_timer
@@ -18,6 +18,7 @@ constexpr std::string_view kCounting = R"(
 ticks = 0
 presses = 0
 saved = 0
+period = 0
 on_timer:
         STAD saved ; LDAD ticks ; ADDU 1 ; STAD ticks ; LDAD saved
         RETN $FFFFFFFF
@@ -25,6 +26,7 @@ on_press:
         STAD saved ; LDAD presses ; ADDU 1 ; STAD presses ; LDAD saved
         RETN $FFFFFFFF
 main:
+        IOPTU 32777 ; LDAD period ; OUT   # 0: the timer stays off
 wait:
         LDAD ticks ; ADDD presses ; CMPU 3 ; JN wait
         STOP
@@ -46,8 +48,8 @@ class ExtendedBoardRun : public ::testing::Test {
     Session session;
 };
 
-TEST_F(ExtendedBoardRun, TheTimerTicksOnTheHostClockWhileTheWorkerRuns) {
-    controller().Devices().Write(ports::kTimer, 1, controller().Io().Ticks());
+TEST_F(ExtendedBoardRun, ATimerTheProgramStartsTicksOnTheHostClockWhileTheWorkerRuns) {
+    controller().State().memory.Set(*session.VariableAddress("period"), 1);
     ASSERT_EQ(controller().Run(), 0);
     controller().Wait();  // ends only after three ticks
     EXPECT_EQ(controller().LastHalt(), HaltReason::Stop);
