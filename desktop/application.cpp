@@ -5,6 +5,7 @@
 
 #include "desktop/embedded_pictures.h"
 #include "desktop/png_image.h"
+#include "desktop/settings.h"
 #include "desktop/source_file.h"
 
 namespace tavrin {
@@ -29,6 +30,14 @@ Application::Application(IDialogs& dialogs, const QStringList& arguments)
     QGuiApplication::setWindowIcon(ApplicationIcon());
     session_.Machine().SetExternalPorts(&board_);
     session_.Machine().Io().SetConsole(&console_);
+    // The board chosen last time; every later choice is kept for the next.
+    const BoardKind stored = StoredBoardKind();
+    FollowBoardKind(stored);
+    model_.SetBoardKind(stored);
+    QObject::connect(&model_, &SessionModel::boardKindChanged, &model_, [this](BoardKind kind) {
+        FollowBoardKind(kind);
+        StoreBoardKind(kind);
+    });
     window_ =
         std::make_unique<MainWindow>(model_, board_, dialogs_, picture, [this] { Shutdown(); });
     console_.SetDialogParent(window_.get());
@@ -40,6 +49,11 @@ Application::Application(IDialogs& dialogs, const QStringList& arguments)
 
 Application::~Application() {
     Shutdown();
+}
+
+void Application::FollowBoardKind(BoardKind kind) {
+    // The panels' input raises lines 1 to 4 on the extended board only.
+    board_.RaiseLinesOn(kind == BoardKind::Extended ? &session_.Machine() : nullptr);
 }
 
 void Application::Show() {

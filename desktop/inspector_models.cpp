@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "isa/disassembly.h"
+#include "session/shared_texts.h"
 
 namespace tavrin {
 
@@ -219,6 +220,57 @@ void WordListModel::SetRows(std::vector<Row> rows, std::vector<std::pair<Word, Q
     rows_ = std::move(rows);
     marks_ = std::move(marks);
     if (!rows_.empty()) emit dataChanged(index(0, 0), index(static_cast<int>(rows_.size()) - 1, 3));
+}
+
+int InterruptLinesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+}
+
+int InterruptLinesModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant InterruptLinesModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= static_cast<int>(lines_.size())) return {};
+    const InterruptLineState& line = lines_[static_cast<std::size_t>(index.row())];
+    if (role == Qt::TextAlignmentRole) {
+        return index.column() == kPending ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                          : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole) return {};
+    switch (index.column()) {
+        case kLine:
+            return line.line;
+        case kVector:
+            // 0 is a disabled line that is still shown because it is pending.
+            return line.vector;
+        case kPending:
+            return line.pending ? QString::fromUtf8(texts::kLinePending) : QString();
+        default:
+            return {};
+    }
+}
+
+QVariant InterruptLinesModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+        case kLine:
+            return QString::fromUtf8(texts::kLineColumn);
+        case kVector:
+            return QString::fromUtf8(texts::kVectorColumn);
+        case kPending:
+            return QString::fromUtf8(texts::kPendingColumn);
+        default:
+            return {};
+    }
+}
+
+void InterruptLinesModel::SetLines(const std::vector<InterruptLineState>& lines) {
+    if (lines == lines_) return;
+    // A handful of rows at most in practice: rebuilt whole.
+    beginResetModel();
+    lines_ = lines;
+    endResetModel();
 }
 
 }  // namespace tavrin

@@ -68,6 +68,27 @@ class WordListModel final : public QAbstractTableModel {
     std::vector<std::pair<Word, QString>> marks_;
 };
 
+// The interrupt lines that are enabled or pending: line, vector (the
+// handler's record), and whether it waits to be serviced.
+class InterruptLinesModel final : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    enum Column { kLine, kVector, kPending, kColumnCount };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void SetLines(const std::vector<InterruptLineState>& lines);
+    const std::vector<InterruptLineState>& Lines() const { return lines_; }
+
+  private:
+    std::vector<InterruptLineState> lines_;
+};
+
 // "$0000002A": a word as eight hexadecimal digits, two's complement.
 QString HexWord(Word value);
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -60,6 +61,10 @@ QPushButton* NewButton(const QString& text, const QKeySequence& key, QWidget* pa
     return button;
 }
 
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QString HaltText(HaltReason reason, const Fault& fault, Word cp) {
     const std::string faultReport = reason == HaltReason::Fault ? FaultReport(fault) : "";
     return QString::fromStdString(texts::HaltText(reason, faultReport, cp));
@@ -87,6 +92,17 @@ QHBoxLayout* InspectorWindow::BuildControls() {
     controls->addSpacing(12);
     controls->addWidget(new QLabel(QStringLiteral("Speed:"), this));
     controls->addWidget(speed_);
+    // The board belongs with the interrupt view below: it decides whether
+    // there are interrupt devices at all.
+    board_ = new QComboBox(this);
+    board_->addItem(Text(texts::kClassicBoard), static_cast<int>(BoardKind::Classic));
+    board_->addItem(Text(texts::kExtendedBoard), static_cast<int>(BoardKind::Extended));
+    board_->setToolTip(Text(texts::kBoardChoiceTip));
+    auto* boardLabel = new QLabel(Text(texts::kBoardChoice) + QLatin1Char(':'), this);
+    boardLabel->setBuddy(board_);
+    controls->addSpacing(12);
+    controls->addWidget(boardLabel);
+    controls->addWidget(board_);
     controls->addStretch(1);
     controls->addWidget(editor_);
 
@@ -96,6 +112,9 @@ QHBoxLayout* InspectorWindow::BuildControls() {
     connect(stop_, &QPushButton::clicked, this, &InspectorWindow::StopRun);
     connect(editor_, &QPushButton::clicked, this, &InspectorWindow::editorRequested);
     connect(speed_, &QComboBox::currentIndexChanged, this, &InspectorWindow::SelectSpeed);
+    connect(board_, &QComboBox::activated, this, [this](int index) {
+        SelectBoard(static_cast<BoardKind>(board_->itemData(index).toInt()));
+    });
     return controls;
 }
 
@@ -136,12 +155,14 @@ InspectorWindow::InspectorWindow(SessionModel& session, QWidget* parent)
 
     // Registers, stack and cells on the left; the memory listing takes the rest.
     QWidget* registers = BuildRegisters();
+    QWidget* interrupts = BuildInterrupts();
     QWidget* stack = BuildStack();
     QWidget* cells = BuildCells();
     auto* left = new QWidget(this);
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->addWidget(registers);
+    leftColumn->addWidget(interrupts);
     leftColumn->addWidget(stack, 3);
     leftColumn->addWidget(cells, 2);
     QWidget* memory = BuildMemory();
@@ -162,6 +183,8 @@ InspectorWindow::InspectorWindow(SessionModel& session, QWidget* parent)
     connect(&session_, &SessionModel::programmed, this, &InspectorWindow::TakeSources);
     connect(&session_, &SessionModel::cleared, this, &InspectorWindow::TakeSources);
     TakeSources();
+    connect(&session_, &SessionModel::boardKindChanged, this, &InspectorWindow::ShowBoardKind);
+    ShowBoardKind(session_.GetBoardKind());
 
     refreshTimer_.setInterval(kRefreshMilliseconds);
     connect(&refreshTimer_, &QTimer::timeout, this, &InspectorWindow::Refresh);
@@ -216,6 +239,48 @@ QWidget* InspectorWindow::BuildCells() {
     cellsView_ = NewWordTable(cellsModel_, cells);
     NewSection(QStringLiteral("Internal I/O cells used"), cells)->addWidget(cellsView_);
     return cells;
+}
+
+QWidget* InspectorWindow::BuildInterrupts() {
+    auto* interrupts = new QWidget(this);
+    QVBoxLayout* layout = NewSection(Text(texts::kInterruptsTitle), interrupts);
+    linesNote_ = new QLabel(interrupts);
+    linesNote_->setWordWrap(true);
+    layout->addWidget(linesNote_);
+
+    // Hidden on the classic board, which has no lines to show or raise.
+    interruptDetails_ = new QWidget(interrupts);
+    auto* details = new QVBoxLayout(interruptDetails_);
+    details->setContentsMargins(0, 0, 0, 0);
+    linesView_ = NewWordTable(linesModel_, interruptDetails_);
+    // Room for a few lines; more scroll.
+    linesView_->setMaximumHeight(linesView_->verticalHeader()->defaultSectionSize() * 4 +
+                                 linesView_->horizontalHeader()->sizeHint().height() + 4);
+    details->addWidget(linesView_);
+    depth_ = new QLabel(interruptDetails_);
+    selectedLine_ = new QLabel(interruptDetails_);
+    timer_ = new QLabel(interruptDetails_);
+    for (QLabel* label : {depth_, selectedLine_, timer_}) {
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        details->addWidget(label);
+    }
+
+    auto* raiseRow = new QHBoxLayout;
+    raiseLine_ = new QSpinBox(interruptDetails_);
+    raiseLine_->setRange(0, InterruptController::kLines - 1);
+    raiseLine_->setValue(ports::kFirstInputLine);
+    raise_ = new QPushButton(Text(texts::kRaiseButton), interruptDetails_);
+    for (QWidget* widget : std::initializer_list<QWidget*>{raiseLine_, raise_})
+        widget->setToolTip(Text(texts::kRaiseTip));
+    raiseRow->addWidget(new QLabel(Text(texts::kLineColumn) + QLatin1Char(':'), interruptDetails_));
+    raiseRow->addWidget(raiseLine_);
+    raiseRow->addWidget(raise_);
+    raiseRow->addStretch(1);
+    details->addLayout(raiseRow);
+    layout->addWidget(interruptDetails_);
+
+    connect(raise_, &QPushButton::clicked, this, [this] { RaiseLine(raiseLine_->value()); });
+    return interrupts;
 }
 
 QWidget* InspectorWindow::BuildMemory() {
@@ -322,6 +387,26 @@ void InspectorWindow::SelectSpeed(int index) {
     controller_.SetSpeed(kSpeeds[static_cast<std::size_t>(index)]);
 }
 
+void InspectorWindow::SelectBoard(BoardKind kind) {
+    if (shuttingDown_) return;
+    // A refusal (a run in progress) puts the list back to the board in use.
+    if (!session_.SetBoardKind(kind)) ShowBoardKind(session_.GetBoardKind());
+    Refresh();
+}
+
+void InspectorWindow::ShowBoardKind(BoardKind kind) {
+    const int index = board_->findData(static_cast<int>(kind));
+    if (board_->currentIndex() != index) board_->setCurrentIndex(index);
+    interruptDetails_->setVisible(kind == BoardKind::Extended);
+}
+
+void InspectorWindow::RaiseLine(Word line) {
+    if (shuttingDown_ || session_.GetBoardKind() != BoardKind::Extended) return;
+    if (line < 0 || line >= InterruptController::kLines) return;
+    controller_.PostRaise(line);
+    Refresh();
+}
+
 void InspectorWindow::TakeSources() {
     memoryModel_.SetSources(session_.GetSession().RecordSources());
 }
@@ -345,7 +430,33 @@ void InspectorWindow::Show(const MachineSnapshot& snapshot, bool running) {
     FollowCp(snapshot.registers.cp);
     ShowStack(snapshot);
     cellsModel_.SetRows(snapshot.usedCells);
+    ShowInterrupts(snapshot.interrupts);
     ShowStatus(snapshot, running);
+}
+
+void InspectorWindow::ShowInterrupts(const InterruptView& view) {
+    const auto setText = [](QLabel& label, const QString& text) {
+        if (label.text() != text) label.setText(text);
+    };
+    QString note;
+    if (!view.extended) {
+        note = Text(texts::kClassicBoardLines);
+    } else if (view.lines.empty()) {
+        note = Text(texts::kNoInterruptLines);
+    }
+    setText(*linesNote_, note);
+    linesNote_->setVisible(!note.isEmpty());
+    linesModel_.SetLines(view.lines);
+    const auto number = [](Word value) { return std::to_string(value); };
+    setText(*depth_,
+            QString::fromStdString(texts::FillIn(texts::kNestingDepth, {number(view.depth)})));
+    setText(*selectedLine_, QString::fromStdString(texts::FillIn(
+                                texts::kSelectedLine, {number(view.devices.selectedLine)})));
+    setText(*timer_,
+            view.devices.period > 0
+                ? QString::fromStdString(texts::FillIn(
+                      texts::kTimerRunning, {number(view.devices.period), number(view.timeToTick)}))
+                : Text(texts::kTimerStopped));
 }
 
 void InspectorWindow::ShowRegisters(const RegisterValues& r, Word selectedPort) {
@@ -410,6 +521,8 @@ void InspectorWindow::ApplyButtonStates(bool running) {
     stepBack_->setEnabled(undoable);
     run_->setEnabled(!running);
     stop_->setEnabled(running);
+    // A change of board resets the lines under a running program.
+    board_->setEnabled(!running);
 }
 
 void InspectorWindow::FollowCp(Word cp) {
@@ -431,6 +544,22 @@ QString InspectorWindow::RegisterHex(std::size_t index) const {
 
 QString InspectorWindow::StatusText() const {
     return status_->text();
+}
+
+QString InspectorWindow::InterruptsNote() const {
+    return linesNote_->isVisibleTo(this) ? linesNote_->text() : QString();
+}
+
+QString InspectorWindow::DepthText() const {
+    return depth_->text();
+}
+
+QString InspectorWindow::SelectedLineText() const {
+    return selectedLine_->text();
+}
+
+QString InspectorWindow::TimerText() const {
+    return timer_->text();
 }
 
 }  // namespace tavrin

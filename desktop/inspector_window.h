@@ -19,6 +19,7 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class QTableView;
 
 namespace tavrin {
@@ -41,6 +42,11 @@ class InspectorWindow final : public QWidget {
     void StopRun();
     void ToggleBreakpoint(Word address);
     void SelectSpeed(int index);
+    // The board choice: refused while a run is in progress.
+    void SelectBoard(BoardKind kind);
+    // Raises an interrupt line by hand, as a port's input would; on the
+    // extended board only.
+    void RaiseLine(Word line);
 
     // Takes a copy of the machine now and shows it if it is new.
     void Refresh();
@@ -55,6 +61,16 @@ class InspectorWindow final : public QWidget {
     QString RegisterDecimal(std::size_t index) const;
     QString RegisterHex(std::size_t index) const;
     QString StatusText() const;
+    const InterruptLinesModel& InterruptLines() const { return linesModel_; }
+    // The interrupt view's texts: the note above the lines (empty when lines
+    // are shown), the nesting depth, the selected line and the timer.
+    QString InterruptsNote() const;
+    QString DepthText() const;
+    QString SelectedLineText() const;
+    QString TimerText() const;
+    QComboBox& BoardChoice() const { return *board_; }
+    QSpinBox& RaiseLineField() const { return *raiseLine_; }
+    QPushButton& RaiseButton() const { return *raise_; }
 
   signals:
     // "Source editor" was pressed, or Ctrl+E.
@@ -73,11 +89,14 @@ class InspectorWindow final : public QWidget {
     QWidget* BuildStack();
     QWidget* BuildCells();
     QWidget* BuildMemory();
+    QWidget* BuildInterrupts();
 
     void Show(const MachineSnapshot& snapshot, bool running);
     void ShowRegisters(const RegisterValues& registers, Word selectedPort);
     void ShowStack(const MachineSnapshot& snapshot);
     void ShowStatus(const MachineSnapshot& snapshot, bool running);
+    void ShowInterrupts(const InterruptView& view);
+    void ShowBoardKind(BoardKind kind);
     void ApplyButtonStates(bool running);
     void FollowCp(Word cp);
     void TakeSources();
@@ -89,6 +108,7 @@ class InspectorWindow final : public QWidget {
     MemoryTableModel memoryModel_;
     WordListModel stackModel_;
     WordListModel cellsModel_;
+    InterruptLinesModel linesModel_;
     MachineSnapshot snapshot_;
     std::uint64_t shownVersion_ = 0;
     bool shownRunning_ = false;
@@ -111,6 +131,15 @@ class InspectorWindow final : public QWidget {
     QPushButton* stop_ = nullptr;
     QPushButton* editor_ = nullptr;
     QComboBox* speed_ = nullptr;
+    QComboBox* board_ = nullptr;
+    QWidget* interruptDetails_ = nullptr;
+    QLabel* linesNote_ = nullptr;
+    QTableView* linesView_ = nullptr;
+    QLabel* depth_ = nullptr;
+    QLabel* selectedLine_ = nullptr;
+    QLabel* timer_ = nullptr;
+    QSpinBox* raiseLine_ = nullptr;
+    QPushButton* raise_ = nullptr;
     QTimer refreshTimer_;
 };
 

@@ -42,7 +42,7 @@ MainWindow::MainWindow(SessionModel& session, Board& board, IDialogs& dialogs,
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("Tavrin"));
+    ShowBoardKind(session_.GetBoardKind());
     setFixedSize(kClientWidth, kClientHeight);
     // The layout's 20-pixel rows were made for a compact dialog font; at the
     // toolkit's default size the longest view name would be clipped.
@@ -56,8 +56,7 @@ MainWindow::MainWindow(SessionModel& session, Board& board, IDialogs& dialogs,
 
     for (std::size_t i = 0; i < ports::kBoardPorts; ++i) {
         const geometry::Point place = geometry::kPanelPlaces[i];
-        panels_[i] = std::make_unique<PortPanel>(board.Panel(i), place.x, place.y,
-                                                 QString::fromStdString(BoardPortName(i)), this);
+        panels_[i] = std::make_unique<PortPanel>(board, i, place.x, place.y, this);
         connect(panels_[i]->View(), &PortPanelView::widgetEvent, this, &MainWindow::OnWidgetEvent);
     }
 
@@ -94,6 +93,7 @@ MainWindow::MainWindow(SessionModel& session, Board& board, IDialogs& dialogs,
     }
 
     connect(&session_, &SessionModel::sourceFileChanged, fileField_, &QLineEdit::setText);
+    connect(&session_, &SessionModel::boardKindChanged, this, &MainWindow::ShowBoardKind);
     connect(&session_, &SessionModel::runningChanged, this, &MainWindow::ApplyButtonStates);
     connect(&session_, &SessionModel::programmFinished, this, &MainWindow::ReportProgramm);
     connect(&session_, &SessionModel::cleared, this,
@@ -151,6 +151,12 @@ void MainWindow::ApplyButtonStates(bool running) {
     run_->setEnabled(!running);
     stop_->setEnabled(running);
     reset_->setEnabled(!running);
+}
+
+void MainWindow::ShowBoardKind(BoardKind kind) {
+    // The title is the one place of the fixed layout that can name the board.
+    setWindowTitle(kind == BoardKind::Extended ? QString::fromUtf8(texts::kExtendedBoardTitle)
+                                               : QStringLiteral("Tavrin"));
 }
 
 void MainWindow::ReportRunEnd() {

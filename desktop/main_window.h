@@ -89,6 +89,7 @@ class MainWindow final : public QWidget {
     void Load();
     void ReportProgramm(const ProgramResult& result);
     void ApplyButtonStates(bool running);
+    void ShowBoardKind(BoardKind kind);
     void ReportRunEnd();
     void Message(MessageIcon icon, const QString& title, const QString& text);
     template <class W>

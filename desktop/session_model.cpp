@@ -8,7 +8,8 @@ QString Latin1Text(std::string_view bytes) {
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-SessionModel::SessionModel(Session& session, QObject* parent) : QObject(parent), session_(session) {
+SessionModel::SessionModel(Session& session, QObject* parent)
+    : QObject(parent), session_(session), boardKind_(session.Machine().GetBoardKind()) {
     qRegisterMetaType<tavrin::ProgramResult>();
 }
 
@@ -38,6 +39,16 @@ void SessionModel::Clear() {
 void SessionModel::Reset() {
     if (IsRunning()) return;
     session_.Reset();
+}
+
+bool SessionModel::SetBoardKind(BoardKind kind) {
+    if (IsRunning()) return false;
+    if (kind == boardKind_) return true;
+    session_.Wait();  // a run that is still ending
+    session_.Machine().SetBoardKind(kind);
+    boardKind_ = kind;
+    emit boardKindChanged(kind);
+    return true;
 }
 
 void SessionModel::Run() {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include "machine/board_kind.h"
 #include "session/session.h"
 
 namespace tavrin {
@@ -31,6 +32,11 @@ class SessionModel final : public QObject {
     void Run();
     void Stop() { session_.Stop(); }
 
+    // The board the controller sits on. A change resets the interrupt lines
+    // and devices, so it is refused (false) while a run is in progress.
+    BoardKind GetBoardKind() const { return boardKind_; }
+    bool SetBoardKind(BoardKind kind);
+
     // Compares the running state with the last poll: emits runningChanged when
     // it changed, and runEnded once after a run started by Run has ended.
     void Poll();
@@ -47,10 +53,12 @@ class SessionModel final : public QObject {
     // A run started by Run could not start (the reason), or has ended.
     void runFailed(const QString& reason);
     void runEnded();
+    void boardKindChanged(tavrin::BoardKind kind);
 
   private:
     Session& session_;
     QString sourceFile_;
+    BoardKind boardKind_;
     int previousRunning_ = -1;
     bool runUnreported_ = false;
     bool polling_ = false;

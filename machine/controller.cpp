@@ -149,13 +149,21 @@ InterruptView Controller::ViewInterrupts() {
     InterruptState state = interrupts_.Capture();
     view.depth = state.depth;
     view.lines = std::move(state.lines);
+    const auto showPending = [&view](Word line) {
+        const auto found =
+            std::find_if(view.lines.begin(), view.lines.end(),
+                         [line](const InterruptLineState& entry) { return entry.line == line; });
+        if (found != view.lines.end() && found->vector != 0) found->pending = true;
+    };
     {
         std::lock_guard lock(postMutex_);
-        for (const Word line : posted_) {
-            const auto found = std::find_if(
-                view.lines.begin(), view.lines.end(),
-                [line](const InterruptLineState& entry) { return entry.line == line; });
-            if (found != view.lines.end() && found->vector != 0) found->pending = true;
+        for (const Word line : posted_) showPending(line);
+    }
+    // After a step back, a raise from outside that the next step applies
+    // again shows as pending, as it did before that step.
+    if (!replay_.empty() && replay_.back().step == steps_ + 1) {
+        for (const AppliedInput& input : replay_.back().inputs) {
+            if (!input.devicesAfter) showPending(input.line);
         }
     }
     view.devices = devices_.State();

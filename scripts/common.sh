@@ -27,7 +27,8 @@ TAVRIN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # find the window, and Python with ctypes for the X input and pixels.
 TAVRIN_SOAK_PACKAGES=(xvfb xdotool python3 libx11-6 libxtst6)
 
-# For scripts/make_screenshot.sh: a virtual display driven from the shell.
+# For scripts/make_screenshot.sh and make_inspector_screenshot.sh: a virtual
+# display driven from the shell.
 TAVRIN_PICTURE_PACKAGES=(xvfb xauth xdotool imagemagick)
 
 # The browser edition: Emscripten (whose Node tools need acorn on NODE_PATH),

@@ -16,10 +16,13 @@ if [ -z "${TAVRIN_SCREENSHOT_DISPLAY:-}" ]; then
     TAVRIN_SCREENSHOT_DISPLAY=1 exec xvfb-run -a -s '-screen 0 1024x768x24' "$0" "$binary"
 fi
 
+# Settings of its own: the picture shows the classic board whatever the user chose.
+XDG_CONFIG_HOME=$(mktemp -d)
+export XDG_CONFIG_HOME
 cd "$root"  # the file field shows the path as given
 "$binary" examples/ports.asm &
 app=$!
-trap 'kill $app 2>/dev/null || true' EXIT
+trap 'kill $app 2>/dev/null || true; rm -rf "$XDG_CONFIG_HOME"' EXIT
 
 window=""
 for _ in $(seq 100); do

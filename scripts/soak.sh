@@ -45,6 +45,8 @@ done
 [ -s "$work/display" ] || { echo "soak: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
 export QT_QPA_PLATFORM=xcb
+# Settings of its own: the board a user chose must not change the window's title.
+export XDG_CONFIG_HOME="$work/config"
 
 "$root/build/soak/desktop/tavrin" "$work/flood.asm" >"$work/app.log" 2>&1 &
 app_pid=$!

@@ -48,8 +48,12 @@ void FitLongestItem(QComboBox& combo) {
 
 }  // namespace
 
-PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& title, QWidget* parent)
-    : QFrame(parent), model_(model), titleFont_(QStringLiteral("Courier New"), 10, QFont::Normal) {
+PortPanelView::PortPanelView(Board& board, std::size_t index, int x, int y, QWidget* parent)
+    : QFrame(parent),
+      board_(board),
+      index_(index),
+      model_(board.Panel(index)),
+      titleFont_(QStringLiteral("Courier New"), 10, QFont::Normal) {
     titleFont_.setStyleStrategy(
         QFont::StyleStrategy(QFont::PreferQuality | QFont::PreferAntialias));
     setGeometry(x, y, kPanelWidth, kPanelHeight);
@@ -74,7 +78,7 @@ PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& titl
     FitLongestItem(*modeSelector_);
     SetWidgetId(*modeSelector_, NewWidgetId());
 
-    title_ = new QLabel(title, client);
+    title_ = new QLabel(QString::fromStdString(BoardPortName(index_)), client);
     place(*title_, Rect(geometry::kTitleBox));
     title_->setAlignment(Qt::AlignCenter);
     title_->setFont(titleFont_);
@@ -90,14 +94,17 @@ PortPanelView::PortPanelView(PortModel& model, int x, int y, const QString& titl
         toggle->setCheckable(true);
         // Mirrored into the model at once, so an IN sees the click.
         connect(toggle, &QPushButton::clicked, this,
-                [this, j](bool down) { model_.UserToggle(j, down); });
+                [this, j](bool down) { board_.UserToggle(index_, j, down); });
         toggles_[static_cast<std::size_t>(j)] = toggle;
     }
 
     direct_ = new DigitField(client);
     direct_->setGeometry(Rect(geometry::kDirectBox));
-    connect(direct_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { model_.UserText(text.toLatin1().toStdString()); });
+    connect(direct_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        board_.UserText(index_, text.toLatin1().toStdString());
+    });
+    // Enter, or leaving the field after typing: the number is entered.
+    connect(direct_, &QLineEdit::editingFinished, this, [this] { board_.NumberEntered(index_); });
     direct_->hide();
 
     leds_ = new CanvasWidget(&DrawLeds, client);
@@ -159,8 +166,8 @@ void PortPanelView::ShowMode(PortMode mode) {
     visibleMode_ = mode;
 }
 
-PortPanel::PortPanel(PortModel& model, int x, int y, const QString& title, QWidget* parent)
-    : model_(model), view_(new PortPanelView(model_, x, y, title, parent)) {}
+PortPanel::PortPanel(Board& board, std::size_t index, int x, int y, QWidget* parent)
+    : model_(board.Panel(index)), view_(new PortPanelView(board, index, x, y, parent)) {}
 
 PortPanel::~PortPanel() {
     delete view_.data();

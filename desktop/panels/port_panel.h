@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/panel_geometry.h"
 #include "board/port_model.h"
 #include "desktop/panels/widget_id.h"
@@ -47,7 +48,9 @@ using geometry::kPanelWidth;
 class PortPanelView final : public QFrame {
     Q_OBJECT
   public:
-    PortPanelView(PortModel& model, int x, int y, const QString& title, QWidget* parent);
+    // Shows the board's panel `index`; the user's input goes through the
+    // board, which raises the panel's line on the extended board.
+    PortPanelView(Board& board, std::size_t index, int x, int y, QWidget* parent);
 
     QComboBox& ModeSelector() const { return *modeSelector_; }
     QPushButton& RedisplayButton() const { return *redisplay_; }
@@ -68,6 +71,8 @@ class PortPanelView final : public QFrame {
   private:
     void ShowMode(PortMode mode);
 
+    Board& board_;
+    std::size_t index_;
     PortModel& model_;
     QFont titleFont_;
     QComboBox* modeSelector_;
@@ -87,9 +92,10 @@ class PortPanel final : public IPortPanel {
     // Frame rate of the repaint from the model.
     static constexpr int kFrameMilliseconds = 16;
 
-    // Shows the board's panel `model` at (x, y) on `parent`, which must be a
-    // widget of the GUI thread. The model must outlive the panel.
-    PortPanel(PortModel& model, int x, int y, const QString& title, QWidget* parent);
+    // Shows the board's panel `index` (0 for Port A) at (x, y) on `parent`,
+    // which must be a widget of the GUI thread. The board must outlive the
+    // panel.
+    PortPanel(Board& board, std::size_t index, int x, int y, QWidget* parent);
     PortPanel(const PortPanel&) = delete;
     PortPanel& operator=(const PortPanel&) = delete;
 

@@ -1,6 +1,10 @@
 // GoogleTest with a QApplication on Qt's offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include "desktop/guarded_application.h"
 
 // Read by ThreadSanitizer only. Qt's raster engine splits long fills (a
@@ -16,6 +20,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The application class of the desktop, so that its last handler is tested too.
     tavrin::GuardedApplication app(argc, argv);
+    // The application keeps settings (the board); each test process keeps
+    // them in a folder of its own, never in the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    const QTemporaryDir settings;
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "desktop/application.h"
 #include "gui_test_support.h"
 #include "isa/disassembly.h"
+#include "session/shared_texts.h"
 
 namespace tavrin {
 namespace {
@@ -328,6 +330,178 @@ TEST_F(InspectorTest, ShutdownHidesItAndAnotherRequestDoesNotReopenIt) {
     EXPECT_FALSE(Inspector().isVisible());
     emit app->Window().inspectorRequested();
     EXPECT_FALSE(Inspector().isVisible());
+}
+
+// The interrupt view on the extended board. Record numbers in the comments.
+constexpr const char* kInterruptProgram =
+    "        JMP main            # 0\n"
+    "        JMP on_timer        # 1: line 0's handler\n"
+    "        JMP on_line3        # 2: line 3's handler\n"
+    "main:\n"
+    "        IOPTU 32774         # 3\n"
+    "        LDAU 3\n"
+    "        OUT                 # select line 3\n"
+    "        IOPTU 32775\n"
+    "        LDAU 2\n"
+    "        OUT                 # its handler: record 2\n"
+    "        IOPTU 32774\n"
+    "        LDAU 0\n"
+    "        OUT\n"
+    "        IOPTU 32775\n"
+    "        LDAU 1\n"
+    "        OUT                 # the timer's line: record 1\n"
+    "        IOPTU 32777\n"
+    "        LDAU 1000000\n"
+    "        OUT                 # 17: a tick in 1000 s, none during the test\n"
+    "loop:\n"
+    "        JMP loop            # 18\n"
+    "on_timer:\n"
+    "        RETN $FFFFFFFF      # 19\n"
+    "on_line3:\n"
+    "        LDAU 7              # 20\n"
+    "        IOPTU 65538\n"
+    "        OUT\n"
+    "        RETN $FFFFFFFF      # 23\n";
+constexpr Word kLoop = 18;
+constexpr Word kLine3Vector = 2;
+constexpr Word kLine3Handler = 20;
+
+class InterruptViewTest : public InspectorTest {
+  protected:
+    void SetUp() override {
+        InspectorTest::SetUp();
+        if (HasFatalFailure()) return;
+        Inspector().SelectBoard(BoardKind::Extended);
+        test::Assemble(app->Model().GetSession(), kInterruptProgram);
+        Inspector().Refresh();
+    }
+    void TearDown() override {
+        // Kept in the settings of this test process: the next test starts classic.
+        if (app) Inspector().SelectBoard(BoardKind::Classic);
+        InspectorTest::TearDown();
+    }
+    // Line, vector, pending of each row shown.
+    std::vector<InterruptLineState> Lines() { return Inspector().InterruptLines().Lines(); }
+    QString Shown(int row, int column) {
+        const InterruptLinesModel& model = Inspector().InterruptLines();
+        return model.data(model.index(row, column), Qt::DisplayRole).toString();
+    }
+    // Until the running program has enabled its two lines.
+    void WaitForTheLines() {
+        WaitUntil([&] {
+            MachineSnapshot snapshot;
+            Machine().Snapshot(snapshot);
+            return snapshot.interrupts.lines.size() == 2;
+        });
+    }
+    static QString Text(std::string_view text) {
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+};
+
+TEST_F(InterruptViewTest, ClassicBoardHasNoLinesAndNoRaise) {
+    Inspector().SelectBoard(BoardKind::Classic);
+    Step(kLoop);  // the device ports ignore the program's writes
+    EXPECT_EQ(Inspector().InterruptsNote(), Text(texts::kClassicBoardLines));
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_FALSE(Inspector().RaiseButton().isVisibleTo(&Inspector()));
+    Inspector().SelectBoard(BoardKind::Extended);
+    EXPECT_TRUE(Inspector().RaiseButton().isVisibleTo(&Inspector()));
+    EXPECT_EQ(Inspector().InterruptsNote(), Text(texts::kNoInterruptLines));
+}
+
+TEST_F(InterruptViewTest, ShowsTheLinesTheSelectedLineAndTheTimer) {
+    EXPECT_EQ(Inspector().InterruptsNote(), Text(texts::kNoInterruptLines));
+    EXPECT_EQ(Inspector().TimerText(), Text(texts::kTimerStopped));
+    EXPECT_EQ(Inspector().SelectedLineText(), "Selected line: 0");
+    EXPECT_EQ(Inspector().DepthText(), "Nesting depth: 0");
+
+    Step(7);  // line 3 enabled and still selected
+    EXPECT_EQ((Lines()), (std::vector<InterruptLineState>{{3, 2, false}}));
+    EXPECT_EQ(Inspector().SelectedLineText(), "Selected line: 3");
+    EXPECT_TRUE(Inspector().InterruptsNote().isEmpty());
+
+    Step(kLoop - 7);
+    ASSERT_EQ(Cp(), kLoop);
+    EXPECT_EQ((Lines()), (std::vector<InterruptLineState>{{0, 1, false}, {3, 2, false}}));
+    EXPECT_EQ(Shown(1, InterruptLinesModel::kLine), "3");
+    EXPECT_EQ(Shown(1, InterruptLinesModel::kVector), "2");
+    EXPECT_EQ(Shown(1, InterruptLinesModel::kPending), "");
+    EXPECT_EQ(Inspector().SelectedLineText(), "Selected line: 0");
+    const QString timer = Inspector().TimerText();
+    const QString prefix = QStringLiteral("Timer: every 1000000 ms, next tick in ");
+    ASSERT_TRUE(timer.startsWith(prefix)) << timer.toStdString();
+    ASSERT_TRUE(timer.endsWith(QStringLiteral(" ms"))) << timer.toStdString();
+    bool number = false;
+    const int toTick = timer.mid(prefix.size()).chopped(3).toInt(&number);
+    EXPECT_TRUE(number && toTick > 0 && toTick <= 1000000) << timer.toStdString();
+}
+
+TEST_F(InterruptViewTest, RaiseByHandThenStepIntoTheHandlerBackAndForth) {
+    Step(kLoop);
+    Inspector().RaiseLineField().setValue(3);
+    Inspector().RaiseButton().click();
+    EXPECT_EQ((Lines()), (std::vector<InterruptLineState>{{0, 1, false}, {3, 2, true}}));
+    EXPECT_EQ(Shown(1, InterruptLinesModel::kPending), Text(texts::kLinePending));
+
+    Step();  // enters the handler: the entry is a step of its own
+    const Word entered = Cp();
+    EXPECT_EQ(entered, kLine3Vector);
+    EXPECT_EQ(Inspector().DepthText(), "Nesting depth: 1");
+    EXPECT_EQ((Lines()), (std::vector<InterruptLineState>{{0, 1, false}, {3, 2, false}}));
+
+    // Back to before the entry, the raise pending again; forward again the same way.
+    Inspector().StepBack();
+    Settle();
+    EXPECT_EQ(Cp(), kLoop);
+    EXPECT_EQ(Inspector().DepthText(), "Nesting depth: 0");
+    EXPECT_EQ((Lines()), (std::vector<InterruptLineState>{{0, 1, false}, {3, 2, true}}));
+    Step();
+    EXPECT_EQ(Cp(), entered);
+    EXPECT_EQ(Inspector().DepthText(), "Nesting depth: 1");
+
+    Step(5);  // JMP on_line3, LDAU 7, IOPTU, OUT, RETN: back in the loop
+    EXPECT_EQ(Cp(), kLoop);
+    EXPECT_EQ(Inspector().DepthText(), "Nesting depth: 0");
+    EXPECT_EQ(app->Window().Panel(1).GetValue(), 7);
+
+    // A line nobody enabled drops the raise.
+    Inspector().RaiseLine(5);
+    Step();
+    EXPECT_EQ(Cp(), kLoop);
+    EXPECT_EQ(Inspector().DepthText(), "Nesting depth: 0");
+}
+
+TEST_F(InterruptViewTest, ARaiseDuringARunStopsAtABreakpointInTheHandler) {
+    Inspector().ToggleBreakpoint(kLine3Handler);
+    Inspector().RunToBreakpoint();
+    WaitForTheLines();
+    Inspector().RaiseLine(3);
+    Settle();
+    EXPECT_EQ(Machine().LastHalt(), HaltReason::Breakpoint);
+    EXPECT_EQ(Cp(), kLine3Handler);
+    EXPECT_EQ(Inspector().DepthText(), "Nesting depth: 1");
+    EXPECT_EQ(Inspector().MemoryView().currentIndex().row(), kLine3Handler);
+}
+
+TEST_F(InterruptViewTest, ASlowedRunShowsTheHandlerBeingEntered) {
+    Inspector().RunToBreakpoint();
+    WaitForTheLines();
+    Inspector().StopRun();
+    Settle();
+    Inspector().SelectSpeed(2);  // 10 instructions a second
+    Inspector().RunToBreakpoint();
+    Inspector().RaiseLine(3);
+    // The listing follows cp into the handler while the run goes on.
+    WaitUntil([&] {
+        Inspector().Refresh();
+        const Word cp = Inspector().Memory().Cp();
+        return cp >= kLine3Handler && cp <= kLine3Handler + 3 &&
+               Inspector().DepthText() == "Nesting depth: 1";
+    });
+    EXPECT_NE(Machine().IsRunning(), 0);
+    Inspector().StopRun();
+    Settle();
 }
 
 }  // namespace

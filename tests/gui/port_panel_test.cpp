@@ -23,7 +23,7 @@ using test::WaitUntil;
 
 class PortPanelTest : public ::testing::Test {
   protected:
-    PortPanelTest() : panel(model, 10, 200, QStringLiteral("Port C"), &window) {
+    PortPanelTest() : panel(board, 2, 10, 200, &window) {
         window.resize(615, 510);
         window.show();
     }
@@ -33,7 +33,8 @@ class PortPanelTest : public ::testing::Test {
         panel.OnModeSelected();
     }
 
-    PortModel model;
+    Board board;
+    PortModel& model = board.Panel(2);
     QWidget window;
     PortPanel panel;
 };
@@ -213,9 +214,9 @@ TEST_F(PortPanelTest, XShowsTheValueAgainInTheField) {
 }
 
 TEST(PortPanelLifetime, FreeDestroysTheContainer) {
-    PortModel model;
+    Board board;
     QWidget window;
-    auto panel = std::make_unique<PortPanel>(model, 0, 0, QStringLiteral("Port A"), &window);
+    auto panel = std::make_unique<PortPanel>(board, 0, 0, 0, &window);
     QPointer<PortPanelView> view = panel->View();
     ASSERT_TRUE(view);
     panel.reset();
