@@ -90,6 +90,21 @@ enum Opcode : std::uint8_t {
 #undef TAVRIN_OPCODE_ENUM
 };
 
+// The operand kind as the language guide and the editors name it.
+constexpr std::string_view OperandKindName(OperandKind kind) {
+    switch (kind) {
+        case OperandKind::None:
+            return "none";
+        case OperandKind::Immediate:
+            return "number";
+        case OperandKind::Variable:
+            return "variable";
+        case OperandKind::Label:
+            return "label";
+    }
+    return "";
+}
+
 struct OpcodeInfo {
     std::uint8_t opcode;
     std::string_view mnemonic;
