@@ -20,6 +20,7 @@ struct Typed {
     std::vector<std::string_view> words;
     std::size_t current = 0;
     bool inComment = false;
+    std::size_t statementStart = 0;  // byte offset
 };
 
 Typed TypedBefore(std::string_view bytes, std::size_t offset) {
@@ -37,6 +38,7 @@ Typed TypedBefore(std::string_view bytes, std::size_t offset) {
         separator != std::string_view::npos) {
         before.remove_prefix(separator + 1);
     }
+    typed.statementStart = static_cast<std::size_t>(before.data() - bytes.data());
     for (std::size_t i = 0; i < before.size();) {
         while (i < before.size() && IsBlank(before[i])) ++i;
         const std::size_t start = i;
@@ -48,12 +50,15 @@ Typed TypedBefore(std::string_view bytes, std::size_t offset) {
     return typed;
 }
 
+// The declared names of a kind; constants only where declared before the
+// statement at `offset`, since the assembler knows a constant from its CONST on.
 void AddNames(Json& items, const TextDocument& document, const DocumentAnalysis& analysis,
-              NameKind kind) {
+              NameKind kind, std::size_t offset) {
     static constexpr std::pair<int, const char*> kItems[] = {
         {kFunctionItem, "label"}, {kVariableItem, "variable"}, {kConstantItem, "constant"}};
     const auto& [itemKind, detail] = kItems[static_cast<int>(kind)];
     for (const Occurrence* declaration : analysis.Declarations(kind)) {
+        if (kind == NameKind::Constant && declaration->start >= offset) break;
         items.push_back({{"label", Text(std::string_view(document.Bytes())
                                             .substr(declaration->start, declaration->length))},
                          {"kind", itemKind},
@@ -85,20 +90,20 @@ Json Completion(const TextDocument& document, const DocumentAnalysis& analysis,
         if (const OpcodeInfo* info = LookUpMnemonic(head)) {
             switch (info->kind) {
                 case OperandKind::Label:
-                    AddNames(items, document, analysis, NameKind::Label);
+                    AddNames(items, document, analysis, NameKind::Label, typed.statementStart);
                     break;
                 case OperandKind::Variable:
-                    AddNames(items, document, analysis, NameKind::Variable);
+                    AddNames(items, document, analysis, NameKind::Variable, typed.statementStart);
                     break;
                 case OperandKind::Immediate:
-                    AddNames(items, document, analysis, NameKind::Constant);
+                    AddNames(items, document, analysis, NameKind::Constant, typed.statementStart);
                     break;
                 case OperandKind::None:
                     break;
             }
         }
     } else if (typed.current == 2 && head == kConstKeyword) {
-        AddNames(items, document, analysis, NameKind::Constant);
+        AddNames(items, document, analysis, NameKind::Constant, typed.statementStart);
     }
     return items;
 }

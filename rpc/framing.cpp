@@ -109,6 +109,7 @@ Frame FrameReader::Next() {
             nameTaken = false;
         }
         if (read == Line::TooLong) {
+            sawHeader = true;
             problem = "header line longer than " + std::to_string(kMaxHeaderLine) + " bytes";
             continue;
         }
