@@ -143,10 +143,17 @@ Frame FrameReader::Next() {
                 "message of " + std::to_string(*length) + " bytes, more than the " +
                     std::to_string(maxBodyBytes_) + " allowed"};
     }
-    Frame frame{Frame::Kind::Message, std::string(*length, '\0'), {}};
-    const std::streamsize got =
-        in_.rdbuf()->sgetn(frame.body.data(), static_cast<std::streamsize>(*length));
-    if (got != static_cast<std::streamsize>(*length)) return {};
+    // Read in chunks: a header may promise more than the stream holds, and
+    // the room is only taken as the bytes arrive.
+    Frame frame{Frame::Kind::Message, {}, {}};
+    std::array<char, 64 * 1024> chunk{};
+    while (frame.body.size() < *length) {
+        const std::size_t want = std::min(chunk.size(), *length - frame.body.size());
+        const std::streamsize got =
+            in_.rdbuf()->sgetn(chunk.data(), static_cast<std::streamsize>(want));
+        if (got <= 0) return {};
+        frame.body.append(chunk.data(), static_cast<std::size_t>(got));
+    }
     return frame;
 }
 
