@@ -17,9 +17,11 @@ else
   vim.lsp.buf_attach_client(buffer, client)
 end
 
-local arrived = vim.wait(120000, function()
-  return #vim.diagnostic.get(buffer) > 0
+-- Ends as soon as a diagnostic arrives, or the server has gone.
+vim.wait(120000, function()
+  return #vim.diagnostic.get(buffer) > 0 or vim.lsp.get_client_by_id(client) == nil
 end, 20)
+local arrived = #vim.diagnostic.get(buffer) > 0
 
 local lines = {}
 if arrived then
