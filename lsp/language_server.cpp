@@ -89,7 +89,7 @@ void LanguageServer::Dispatch(const Json& message) {
             Notification(method, params);
         } catch (const ResponseError&) {
             // A notification has no answer; a malformed one is dropped.
-        } catch (const Json::exception&) {
+        } catch (const std::exception&) {
         }
         return;
     }
@@ -109,6 +109,9 @@ void LanguageServer::Dispatch(const Json& message) {
         SendError(id, error.code, error.what());
     } catch (const Json::exception& error) {
         SendError(id, ErrorCode::InvalidParams, std::string("Invalid params: ") + error.what());
+    } catch (const std::exception& error) {
+        // Out of memory, say: this request fails, the server goes on.
+        SendError(id, ErrorCode::InternalError, std::string("Internal error: ") + error.what());
     }
 }
 
@@ -205,6 +208,12 @@ void LanguageServer::Change(const Json& params) {
     OpenDocument& document = found->second;
     const Json& changes = Field(params, "contentChanges");
     if (!changes.is_array()) throw ResponseError(ErrorCode::InvalidParams, "contentChanges");
+    // All are checked before any is applied: a malformed one drops the whole
+    // notification, never leaves the text and its analysis apart.
+    for (const Json& change : changes) {
+        StringField(change, "text");
+        if (change.contains("range")) RangeFrom(document.text, change["range"]);
+    }
     for (const Json& change : changes) {
         Latin1Bytes text = Latin1FromUtf8(StringField(change, "text"));
         if (change.contains("range")) {

@@ -139,10 +139,18 @@ TEST(Requests, MalformedParamsAreInvalidParams) {
     client.Notify("textDocument/didChange",
                   {{"textDocument", {{"uri", kUri}}}, {"contentChanges", 5}});
     client.Notify("textDocument/didOpen", {{"textDocument", {{"uri", 5}}}});
+    // The first change is well-formed, the second not: neither is applied.
+    client.Notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}}},
+                                             {"contentChanges",
+                                              {{{"range", Range(0, 0, 0, 3)}, {"text", "FOO"}},
+                                               {{"range", {{"start", 1}}}, {"text", "x"}}}}});
+    const int hover = client.At("textDocument/hover", 0, 1);
     client.Run();
     for (const int id : {noDocument, notOpen, negative, stringLine, renameNoName, badContext})
         EXPECT_EQ(client.ErrorCode(id), -32602) << client.Response(id).dump();
     EXPECT_EQ(client.Diagnostics().size(), 1u);
+    EXPECT_TRUE(
+        client.Result(hover)["contents"]["value"].get<std::string>().starts_with("**OUT**"));
 }
 
 TEST(LargeSources, OverTheCapGetADiagnosticAndRefusedRequestsUntilTheyShrink) {
