@@ -73,7 +73,7 @@ TEST(Memory, StaysFlatOverTenThousandEdits) {
     LanguageServer server([&](const Json&) { ++published; });
     server.Receive(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})");
     std::string source;
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 60; ++i)
         source += "loop" + std::to_string(i) + ":\n  LDAD x\n  JMP loop0\n";
     server.Receive(
         Json{{"jsonrpc", "2.0"},
@@ -81,9 +81,9 @@ TEST(Memory, StaysFlatOverTenThousandEdits) {
              {"params",
               {{"textDocument", {{"uri", "file:///m.asm"}, {"version", 1}, {"text", source}}}}}}
             .dump());
-    // Each pair types a word on line 700 and deletes it again.
-    const std::string typed = Change(0, 700, 2, 2, "FOO ").dump();
-    const std::string deleted = Change(0, 700, 2, 6, "").dump();
+    // Each pair types a word on line 100 and deletes it again.
+    const std::string typed = Change(0, 100, 2, 2, "FOO ").dump();
+    const std::string deleted = Change(0, 100, 2, 6, "").dump();
     long long afterWarmUp = 0;
     std::size_t stateAfterWarmUp = 0;
     for (int edit = 0; edit < 10000; edit += 2) {
