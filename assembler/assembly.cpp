@@ -15,17 +15,6 @@ namespace tavrin {
 
 namespace {
 
-constexpr std::string_view kInvalidLabel = "Invalid lable name: ";
-constexpr std::string_view kLabelTwice = "Lable already declared: ";
-constexpr std::string_view kInvalidVariable = "Invalid variable name: ";
-constexpr std::string_view kInvalidNumber = "Invalid numerical/constant: ";
-constexpr std::string_view kNoParameter = "No parameter allowed: ";
-constexpr std::string_view kInvalidConstant = "Invalid constant name: ";
-constexpr std::string_view kConstantTwice = "Constant already declared: ";
-constexpr std::string_view kUnknownCommand = "Unknown command: ";
-constexpr std::string_view kGarbage = "Garbage at end of line: ";
-constexpr std::string_view kLabelNotFound = "Label not found: ";
-
 // More words than mnemonic, operand and one ignored word.
 constexpr std::size_t kMostInstructionWords = 3;
 
@@ -194,7 +183,7 @@ void Assembler::Emit() {
 
 bool Assembler::Fail(std::size_t statement, std::string_view prefix) {
     const Statement& quoted = out_.statements[statement];
-    out_.error = AssemblyError{quoted.line, std::string(prefix) + quoted.text};
+    out_.error = AssemblyError{quoted.line, std::string(prefix) + quoted.text, statement};
     return false;
 }
 
@@ -232,8 +221,14 @@ std::optional<Word> Assembly::VariableAddress(std::string_view name) const {
 }
 
 AssemblyError Assembly::TooLarge(std::size_t record) const {
-    const Statement& quoted = statements[records[record].statement];
-    return {quoted.line, std::string(kProgramTooLarge) + quoted.text};
+    const std::size_t statement = records[record].statement;
+    const Statement& quoted = statements[statement];
+    return {quoted.line, std::string(kProgramTooLarge) + quoted.text, statement};
+}
+
+std::optional<AssemblyError> Assembly::LoadError(std::size_t memoryRecords) const {
+    if (records.size() > memoryRecords) return TooLarge(memoryRecords);
+    return error;
 }
 
 Assembly Assemble(std::string_view source) {

@@ -16,6 +16,19 @@
 
 namespace tavrin {
 
+// The assembler's refusals, each followed by the normalised statement it
+// refuses; the language server's rename says them of a name too.
+inline constexpr std::string_view kInvalidLabel = "Invalid lable name: ";
+inline constexpr std::string_view kLabelTwice = "Lable already declared: ";
+inline constexpr std::string_view kInvalidVariable = "Invalid variable name: ";
+inline constexpr std::string_view kInvalidNumber = "Invalid numerical/constant: ";
+inline constexpr std::string_view kNoParameter = "No parameter allowed: ";
+inline constexpr std::string_view kInvalidConstant = "Invalid constant name: ";
+inline constexpr std::string_view kConstantTwice = "Constant already declared: ";
+inline constexpr std::string_view kUnknownCommand = "Unknown command: ";
+inline constexpr std::string_view kGarbage = "Garbage at end of line: ";
+inline constexpr std::string_view kLabelNotFound = "Label not found: ";
+
 // The prefix of the error that refuses a program whose records do not all fit
 // in the controller's memory.
 inline constexpr std::string_view kProgramTooLarge = "Program too large for memory: ";
@@ -38,6 +51,7 @@ struct RecordSource {
 struct AssemblyError {
     Word line = 0;
     std::string text;
+    std::size_t statement = 0;  // the index of the statement it quotes
 };
 
 // What a source assembles to. The records come in memory order from address
@@ -78,6 +92,9 @@ struct Assembly {
     std::optional<Word> VariableAddress(std::string_view name) const;
     // The refusal of a program whose record `record` does not fit in memory.
     AssemblyError TooLarge(std::size_t record) const;
+    // What loading the records into a memory of `memoryRecords` reports
+    // first: the record that does not fit, else the assembler's error.
+    std::optional<AssemblyError> LoadError(std::size_t memoryRecords) const;
 };
 
 // Assembles a source: bytes, ending at the first zero byte if any.

@@ -13,9 +13,6 @@ std::string_view TrimBlanks(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-namespace {
-
-// TABs become blanks and runs of blanks one blank: a statement's normalised text.
 std::string NormaliseBlanks(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -26,8 +23,6 @@ std::string NormaliseBlanks(std::string_view text) {
     }
     return out;
 }
-
-}  // namespace
 
 std::vector<Statement> CutStatements(std::string_view source) {
     const std::size_t end = source.find('\0');

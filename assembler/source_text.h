@@ -2,6 +2,7 @@
 // line and statement splitting.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,8 +12,16 @@
 
 namespace tavrin {
 
+// The most bytes a source may have; no classroom program comes near this.
+// Every front end refuses a larger one, with this reason.
+inline constexpr std::size_t kMaxSourceBytes = std::size_t{16} * 1024 * 1024;
+inline constexpr std::string_view kSourceTooLarge = "larger than 16 MiB";
+
 // Leading and trailing blanks (code 32 only) removed.
 std::string_view TrimBlanks(std::string_view text);
+
+// A statement's normalised text: TABs made blanks, runs of blanks cut to one.
+std::string NormaliseBlanks(std::string_view text);
 
 // The statements of a source, in source order, each with its 1-based line and
 // its normalised text (TABs made blanks, runs of blanks cut to one). The

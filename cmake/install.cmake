@@ -1,8 +1,9 @@
 # Installation (cmake --install) and the Debian package (cpack -G DEB).
 include(GNUInstallDirs)
 
-install(TARGETS tavrin-run RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/tavrin-run.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS tavrin-run tavrin-lsp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/tavrin-run.1 ${PROJECT_SOURCE_DIR}/docs/tavrin-lsp.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/language.md ${PROJECT_SOURCE_DIR}/docs/exercises.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavrin)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavrin/examples
@@ -26,7 +27,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
     "Tavrin emulates a small 32-bit microcontroller with port panels (toggle buttons, LEDs,
 seven-segment digits, a number field) for teaching assembly programming. It includes
-tavrin-run, a headless runner for checking programs in batch.")
+tavrin-run, a headless runner for checking programs in batch, and tavrin-lsp, a
+language server that brings the language to VS Code, Neovim and other editors.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY tavrin)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -2,15 +2,15 @@
 # Runs one fuzz target for a fixed time and fails on any crash, sanitizer
 # report or broken property; prints the executions and their rate.
 #   fuzz/run.sh TARGET SECONDS
-# TARGET is "parse" or "run" (built here in build/fuzz with clang, installed if
-# missing) or the path of a fuzz_parse or fuzz_run binary. Each run starts from
+# TARGET is "parse", "run" or "lsp" (built here in build/fuzz with clang, installed if
+# missing) or the path of a fuzz_parse, fuzz_run or fuzz_lsp binary. Each run starts from
 # the committed seeds in fuzz/corpus/<name>/ (and for parse the examples) and
 # writes what it finds to build/fuzz-<name>/: new inputs to
 # corpus/, a failing input to artifacts/, the whole output to log.txt.
 # Replay a failing input with: <binary> build/fuzz-<name>/artifacts/<file>
 set -euo pipefail
 if [ $# -ne 2 ]; then
-    echo "usage: $0 parse|run|<fuzz binary> <seconds>" >&2
+    echo "usage: $0 parse|run|lsp|<fuzz binary> <seconds>" >&2
     exit 2
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
@@ -18,7 +18,7 @@ root=$(tavrin_root)
 seconds=$2
 
 case $1 in
-    parse | run)
+    parse | run | lsp)
         name=$1
         tavrin_install cmake make "${TAVRIN_FUZZ_PACKAGES[@]}"
         binary="$root/build/fuzz/fuzz/fuzz_$name"

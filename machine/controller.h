@@ -324,8 +324,8 @@ template <class Isa>
             return io_.SelectPort(operand);
         case OP_IOPTD:
             return io_.SelectPortFrom(operand);
-#define TAVRIN_DISPATCH(op, name, kind) \
-    case op:                            \
+#define TAVRIN_DISPATCH(op, name, kind, effect) \
+    case op:                                    \
         return isa.name(operand);
             TAVRIN_ISA_OPCODES(TAVRIN_DISPATCH)
 #undef TAVRIN_DISPATCH
@@ -339,7 +339,7 @@ template <class Isa>
     return kDone;
 }
 
-#define TAVRIN_COUNT_OPCODE(op, name, kind) +1
+#define TAVRIN_COUNT_OPCODE(op, name, kind, effect) +1
 static_assert(0 TAVRIN_STEP_OPCODES(TAVRIN_COUNT_OPCODE) == 6,
               "Execute names each of the six step opcodes");
 #undef TAVRIN_COUNT_OPCODE

@@ -19,7 +19,7 @@ namespace tavrin {
 class IInstructionSet {
   public:
     virtual ~IInstructionSet() = default;
-#define TAVRIN_ISA_VIRTUAL(op, name, kind) virtual Word name(Word operand) = 0;
+#define TAVRIN_ISA_VIRTUAL(op, name, kind, effect) virtual Word name(Word operand) = 0;
     TAVRIN_ISA_OPCODES(TAVRIN_ISA_VIRTUAL)
 #undef TAVRIN_ISA_VIRTUAL
 };

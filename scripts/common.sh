@@ -21,6 +21,8 @@ tavrin_install() {
 TAVRIN_BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev
     nlohmann-json3-dev libtomlplusplus-dev
     qt6-base-dev libgl-dev)
+# A real editor for the language server's test: Neovim's built-in LSP client.
+TAVRIN_EDITOR_TEST_PACKAGES=(neovim)
 # The fuzz targets are built with clang and its libFuzzer and sanitizer runtimes.
 TAVRIN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # What scripts/soak.sh needs besides the build: a virtual X server, a way to

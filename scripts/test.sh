@@ -3,7 +3,8 @@
 #  1. the Release build with all tests (GUI tests on Qt's offscreen platform),
 #  2. the core tests again under AddressSanitizer + UndefinedBehaviorSanitizer,
 #  3. the threaded tests under ThreadSanitizer,
-#  4. each fuzz target (the assembler, the machine) for a fixed time,
+#  4. each fuzz target (the assembler, the machine, the language server) for a
+#     fixed time,
 #  5. the browser edition: built first, so that the runner's tests of step 1
 #     also run its WebAssembly build under Node; its page tested last in
 #     headless Chromium;
@@ -15,8 +16,8 @@ root=$(tavrin_root)
 jobs=$(nproc)
 fuzz_seconds=${TAVRIN_FUZZ_SECONDS:-60}
 
-tavrin_install "${TAVRIN_BUILD_PACKAGES[@]}" "${TAVRIN_FUZZ_PACKAGES[@]}" xvfb xauth locales \
-    libxml2-utils
+tavrin_install "${TAVRIN_BUILD_PACKAGES[@]}" "${TAVRIN_FUZZ_PACKAGES[@]}" \
+    "${TAVRIN_EDITOR_TEST_PACKAGES[@]}" xvfb xauth locales libxml2-utils
 
 # The assembler must fold letters the same way under a Turkish locale.
 if ! locale -a 2>/dev/null | grep -qi '^tr_TR\.utf-\?8$'; then
@@ -54,7 +55,7 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 step "Fuzzing each target for ${fuzz_seconds} s"
 CXX=clang++ cmake -S "$root" -B "$root/build/test-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTAVRIN_FUZZ=ON -DTAVRIN_GUI=OFF -DTAVRIN_BENCH=OFF -DTAVRIN_TESTS=OFF
-for target in parse run; do
+for target in parse run lsp; do
     cmake --build "$root/build/test-fuzz" --parallel "$jobs" --target "fuzz_$target"
     "$root/fuzz/run.sh" "$root/build/test-fuzz/fuzz/fuzz_$target" "$fuzz_seconds"
 done

@@ -36,7 +36,7 @@ struct ProgramResult {
 
 class Session {
   public:
-    static constexpr Word kMemoryRecords = 1024;
+    static constexpr Word kMemoryRecords = kMemoryRecordCount;
 
     explicit Session(Word memoryRecords = kMemoryRecords);
     Session(const Session&) = delete;

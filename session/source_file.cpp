@@ -65,7 +65,7 @@ SourceRead ReadSourceFile(const std::string& path) {
         }
         if (n == 0) break;
         bytes.append(chunk.data(), static_cast<std::size_t>(n));
-        if (bytes.size() > kMaxSourceBytes) return Failure("larger than 16 MiB");
+        if (bytes.size() > kMaxSourceBytes) return Failure(std::string(kSourceTooLarge));
     }
     return {std::move(bytes), {}};
 }

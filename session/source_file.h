@@ -8,10 +8,9 @@
 #include <optional>
 #include <string>
 
-namespace tavrin {
+#include "assembler/source_text.h"
 
-// No classroom program comes near this.
-inline constexpr std::size_t kMaxSourceBytes = std::size_t{16} * 1024 * 1024;
+namespace tavrin {
 
 struct SourceRead {
     std::optional<std::string> bytes;  // the file, when it could be read

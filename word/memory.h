@@ -11,6 +11,9 @@
 
 namespace tavrin {
 
+// The controller's memory as every front end has it.
+inline constexpr Word kMemoryRecordCount = 1024;
+
 // Byte 0 the opcode, bytes 1 to 4 the operand in little-endian order on any host.
 struct Instruction {
     std::uint8_t opcode = 0;

@@ -9,6 +9,8 @@ endif()
 set(expected
     usr/bin/tavrin-run
     usr/share/man/man1/tavrin-run.1
+    usr/bin/tavrin-lsp
+    usr/share/man/man1/tavrin-lsp.1
     usr/share/doc/tavrin/language.md
     usr/share/doc/tavrin/exercises.md
     usr/share/doc/tavrin/examples/counter.asm
@@ -38,6 +40,13 @@ execute_process(COMMAND ${SCRATCH}/usr/bin/tavrin-run ${SCRATCH}/usr/share/doc/t
                 RESULT_VARIABLE result OUTPUT_VARIABLE output)
 if(NOT result EQUAL 0 OR output STREQUAL "")
   message(FATAL_ERROR "installed tavrin-run failed (${result}): ${output}")
+endif()
+
+# The installed language server answers a client that starts it as editors do.
+execute_process(COMMAND ${SCRATCH}/usr/bin/tavrin-lsp --version
+                RESULT_VARIABLE result OUTPUT_VARIABLE output)
+if(NOT result EQUAL 0 OR NOT output MATCHES "^tavrin-lsp ")
+  message(FATAL_ERROR "installed tavrin-lsp failed (${result}): ${output}")
 endif()
 
 if(WITH_GUI)

@@ -1,6 +1,6 @@
 // The instruction table of the language guide must list every mnemonic of the
-// machine once, with its opcode and operand form, and an example that
-// assembles to that opcode.
+// machine once, with its opcode, operand form and the table's effect text, and
+// an example that assembles to that opcode.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,6 +18,7 @@ struct DocRow {
     int opcode;
     std::string form;
     std::string example;
+    std::string effect;
 };
 
 std::string Trim(const std::string& text) {
@@ -40,24 +41,11 @@ std::map<std::string, DocRow> InstructionRows() {
         }
         const std::string example =
             cells[4].size() > 2 ? cells[4].substr(1, cells[4].size() - 2) : "";
-        EXPECT_TRUE(rows.emplace(cells[2], DocRow{std::stoi(cells[1]), cells[3], example}).second)
+        EXPECT_TRUE(
+            rows.emplace(cells[2], DocRow{std::stoi(cells[1]), cells[3], example, cells[5]}).second)
             << cells[2] << " listed twice";
     }
     return rows;
-}
-
-const char* FormName(OperandKind kind) {
-    switch (kind) {
-        case OperandKind::None:
-            return "none";
-        case OperandKind::Immediate:
-            return "number";
-        case OperandKind::Variable:
-            return "variable";
-        case OperandKind::Label:
-            return "label";
-    }
-    return "";
 }
 
 TEST(LanguageGuide, ListsEveryMnemonicWithAWorkingExample) {
@@ -67,7 +55,8 @@ TEST(LanguageGuide, ListsEveryMnemonicWithAWorkingExample) {
         const auto it = rows.find(std::string(info.mnemonic));
         ASSERT_NE(it, rows.end()) << info.mnemonic << " missing from the guide";
         EXPECT_EQ(it->second.opcode, info.opcode) << info.mnemonic;
-        EXPECT_EQ(it->second.form, FormName(info.kind)) << info.mnemonic;
+        EXPECT_EQ(it->second.form, OperandKindName(info.kind)) << info.mnemonic;
+        EXPECT_EQ(it->second.effect, info.effect) << info.mnemonic;
         const auto result = test::Programm(it->second.example + "\nloop:\nsub:\n");
         ASSERT_EQ(result.ok, 1) << it->second.example << ": " << result.errorText;
         ASSERT_FALSE(result.records.empty());

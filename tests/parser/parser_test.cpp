@@ -474,6 +474,32 @@ TEST(Loading, AtTheEndOfMemoryTheFirstErrorInRecordOrderWins) {
               "Program too large for memory: JMP nowhere");
 }
 
+// What a front end without a controller (the language server) reports must be
+// what "Programm" reports, the statement it quotes included.
+TEST(Loading, LoadErrorIsWhatProgrammReports) {
+    const std::pair<std::string, Word> cases[] = {
+        {"LDAU 1\nLDAU 2\nLDAU 3 4 5", 2},
+        {"LDAU 1\nLDAU 2\nJMP nowhere", 2},
+        {"x = 3\nLDAD x\nend:", 2},
+        {"OUT ; FOO\n", 1024},
+        {"OUT\nSTOP", 1024},
+    };
+    for (const auto& [source, memory] : cases) {
+        const Assembly assembly = Assemble(source);
+        const std::optional<AssemblyError> error =
+            assembly.LoadError(static_cast<std::size_t>(memory));
+        const auto programmed = Programm(source, memory);
+        ASSERT_EQ(error.has_value(), programmed.ok == 0) << source;
+        if (!error) continue;
+        EXPECT_EQ(error->line, programmed.errorLine) << source;
+        EXPECT_EQ(error->text, programmed.errorText) << source;
+        ASSERT_LT(error->statement, assembly.statements.size());
+        const Statement& quoted = assembly.statements[error->statement];
+        EXPECT_EQ(quoted.line, error->line) << source;
+        EXPECT_TRUE(error->text.ends_with(quoted.text)) << source;
+    }
+}
+
 // ---- any bytes ----------------------------------------------------------------
 
 TEST(AnyBytes, EveryByteValueInEveryPositionIsHandled) {
