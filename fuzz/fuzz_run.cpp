@@ -2,10 +2,11 @@
 // ways that must agree exactly. The full-speed loop runs it for at most
 // kMaxSteps instructions (RunSlice); from the same start the observed loop
 // steps it one instruction at a time, recording step back (RunStepsHere);
-// then stepping back undoes every step. After both runs the registers,
-// memory, selected port, internal cells, halt reason, fault report, step count
-// and everything the program said or asked must be the same; after stepping
-// back the start's registers, memory, port and cells must be back.
+// then stepping back undoes every step, and stepping forward again repeats
+// the stepped run. After each run the registers, memory, selected port,
+// internal cells, halt reason, fault report, step count and everything the
+// program said or asked must be the same; after stepping back the start's
+// registers, memory, port, cells, interrupt lines and devices must be back.
 //
 // Input: three header bytes, then what they announce, then the memory image.
 //  - byte 0: bits 0 to 6 say which registers follow (register table order, 4
@@ -13,12 +14,16 @@
 //    bit 7 whether a start port follows (4 bytes);
 //  - byte 1: the number of script words that follow (4 bytes each);
 //  - byte 2: its low two bits, the number of interrupt lines enabled and
-//    raised before the run (2 bytes line, 4 bytes vector each);
+//    raised before the run (2 bytes line, 4 bytes vector each); bit 2, the
+//    extended board; bit 3, its timer started before the run, with a period
+//    of bits 4 to 7 plus 1 ms;
 //  - the memory image from record 0, five bytes per record (opcode, operand),
 //    up to the memory's size.
 // The script answers, in order, every question of port 0 (after it: a
 // cancelled dialog) and every read of an external port, the tick port and the
-// date port (after it: 0). A write of a value to port kRaisePort raises the
+// date port (after it: 0). On the extended board the clock instead moves by
+// the delays alone, because the timer reads it between instructions, as often
+// as each loop likes. A write of a value to port kRaisePort raises the
 // interrupt line value mod 512. Every run starts with the random port seeded
 // alike and the internal cells at 0.
 #include <algorithm>
@@ -61,6 +66,8 @@ struct Interrupt {
 };
 
 struct Input {
+    bool extended = false;
+    Word timerPeriod = 0;  // 0: not started
     RegisterValues registers;
     Word port = tavrin::ports::kUser;
     std::vector<Word> script;
@@ -94,7 +101,10 @@ Input Decode(std::span<const std::uint8_t> bytes, const RegisterValues& afterRes
     ByteReader reader(bytes);
     const std::uint8_t given = reader.Byte();
     const std::uint8_t scriptWords = reader.Byte();
-    const int interrupts = reader.Byte() & 3;
+    const std::uint8_t lines = reader.Byte();
+    const int interrupts = lines & 3;
+    input.extended = (lines & 4) != 0;
+    if (input.extended && (lines & 8) != 0) input.timerPeriod = (lines >> 4) + 1;
     for (std::size_t i = 0; i < tavrin::kRegisterCount; ++i) {
         if ((given >> i) & 1) input.registers.Set(tavrin::kRegisterTable[i].id, reader.NextWord());
     }
@@ -123,10 +133,12 @@ class ScriptedWorld final : public tavrin::UserConsole,
                             public tavrin::ExternalPorts {
   public:
     explicit ScriptedWorld(tavrin::InterruptController& interrupts) : interrupts_(interrupts) {}
-    void Start(const std::vector<Word>& script) {
+    void Start(const std::vector<Word>& script, bool clockByDelays) {
         script_ = &script;
         next_ = 0;
         said_.clear();
+        clockByDelays_ = clockByDelays;
+        delayed_ = 0;
     }
     std::optional<Word> AskNumber() override {
         said_.push_back("ask");
@@ -147,10 +159,11 @@ class ScriptedWorld final : public tavrin::UserConsole,
         said_.push_back("in " + std::to_string(port));
         return Next();
     }
-    Word Ticks() override { return In(tavrin::ports::kTicks); }
+    Word Ticks() override { return clockByDelays_ ? delayed_ : In(tavrin::ports::kTicks); }
     Word SecondsSince1970() override { return In(tavrin::ports::kDateTime); }
     void Delay(Word milliseconds) override {
         said_.push_back("delay " + std::to_string(milliseconds));
+        delayed_ = tavrin::WrapAdd(delayed_, milliseconds);
     }
     const std::vector<std::string>& Said() const { return said_; }
     std::size_t Used() const { return next_; }
@@ -162,6 +175,8 @@ class ScriptedWorld final : public tavrin::UserConsole,
     const std::vector<Word>* script_ = nullptr;
     std::size_t next_ = 0;
     std::vector<std::string> said_;
+    bool clockByDelays_ = false;
+    Word delayed_ = 0;
 };
 
 // What is compared besides the memory: the machine between two instructions,
@@ -170,6 +185,8 @@ struct MachineImage {
     RegisterValues registers;
     Word port = 0;
     std::vector<std::pair<Word, Word>> cells;  // (port, value) of every used cell
+    tavrin::InterruptState lines;
+    tavrin::DeviceState devices;
 };
 
 struct RunOutcome {
@@ -222,12 +239,25 @@ class Harness {
             Require(value == 0, "step back restores the internal cells");
         // A run that faulted on its first instruction has nothing to undo.
         Require(!steppedBack || !controller_.GetFault(), "step back clears the fault");
+        if (!steppedBack) return;
+        Require(back.lines == start.lines, "step back restores the interrupt lines");
+        Require(back.devices == start.devices, "step back restores the devices");
+
+        // Forward again: the same instructions, with the clock and random
+        // numbers read as the first time. The script starts again, as the
+        // user would answer again.
+        world_.Start(input.script, input.extended);
+        const RunOutcome again = RunStepped();
+        Agree(stepped, again);
+        Require(MemoryIs(fullSpeedMemory_), "stepping forward again ends with the same memory");
     }
 
   private:
     // The same start for every run: registers, port, memory, cells, random
     // numbers, interrupts and script.
     void Start(const Input& input) {
+        controller_.SetBoardKind(input.extended ? tavrin::BoardKind::Extended
+                                                : tavrin::BoardKind::Classic);
         controller_.Clear();
         for (const Instruction& record : input.image)
             controller_.WriteInstruction(record.opcode, record.Operand());
@@ -239,7 +269,9 @@ class Harness {
             controller_.Interrupts().SetVector(interrupt.line, interrupt.vector);
             controller_.Interrupts().Raise(interrupt.line, nullptr);
         }
-        world_.Start(input.script);
+        world_.Start(input.script, input.extended);
+        if (input.timerPeriod > 0)
+            controller_.Devices().Write(tavrin::ports::kTimer, input.timerPeriod, 0);
     }
 
     MachineImage Image() {
@@ -247,6 +279,8 @@ class Harness {
         image.registers = controller_.State().Registers();
         image.port = controller_.Io().SelectedPort();
         image.cells = controller_.Io().UsedCells();
+        image.lines = controller_.Interrupts().Capture();
+        image.devices = controller_.Devices().State();
         return image;
     }
 
@@ -266,9 +300,9 @@ class Harness {
     // nullopt: still running after kMaxSteps instructions.
     RunOutcome RunFullSpeed() { return Outcome(controller_.RunSlice(kMaxSteps)); }
 
-    RunOutcome RunStepped() {
+    RunOutcome RunStepped(std::uint64_t steps = kMaxSteps) {
         std::optional<HaltReason> halt;
-        for (std::uint64_t i = 0; i < kMaxSteps && !halt; ++i) {
+        for (std::uint64_t i = 0; i < steps && !halt; ++i) {
             const std::optional<HaltReason> step = controller_.RunStepsHere(1);
             Require(step.has_value(), "a single step runs");
             if (*step != HaltReason::StepLimit) halt = step;
@@ -282,6 +316,8 @@ class Harness {
                 "both runs end with the same registers");
         Require(a.machine.port == b.machine.port, "both runs end on the same port");
         Require(a.machine.cells == b.machine.cells, "both runs use the same cells alike");
+        Require(a.machine.lines == b.machine.lines && a.machine.devices == b.machine.devices,
+                "both runs end with the same interrupt lines and devices");
         Require(a.halt == b.halt, "both runs end for the same reason");
         Require(a.fault == b.fault && a.faultReport == b.faultReport,
                 "both runs report the same fault");

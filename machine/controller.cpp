@@ -23,7 +23,7 @@ Controller::Controller(Word memorySize)
       memorySize_(std::clamp<Word>(memorySize, 0, kMaxRecords)),
       breakpoints_(std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(memorySize_))) {
     interrupts_.SignalThrough(&stopRequested_, kInterruptBit);
-    io_.SetDelayObserver(this);
+    io_.SetClockObserver(this);
     Reset();
 }
 

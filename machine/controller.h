@@ -98,7 +98,7 @@ class TimeListener {
 class Controller final : public IController,
                          public IDebugControl,
                          public StoppableWait,
-                         public DelayObserver {
+                         public ClockObserver {
   public:
     static constexpr Word kWriteRefused = 1;
     static constexpr Word kRunFailed = -1;
@@ -249,6 +249,7 @@ class Controller final : public IController,
     bool Timed() const { return devices_.TimerRunning() || timeListener_ != nullptr; }
     void PollTime();
     void DelayEnded() override;
+    void TimerChanged() override;
     void ApplyInput(const AppliedInput& input);
     void ApplyPosted();
     // Before a recorded step: the inputs that step had before it was stepped
@@ -274,8 +275,12 @@ class Controller final : public IController,
     struct Replay {
         std::uint64_t step;  // the step that applied them, counted from 1
         std::vector<AppliedInput> inputs;
+        std::optional<Word> read;  // of the clock or the random port
     };
     std::vector<Replay> replay_;  // the last is the next due
+    // The step count step back started from: up to it, the clock's ticks are
+    // the set-aside ones, so that stepping forward again repeats the run.
+    std::uint64_t replayUntil_ = 0;
     Word memorySize_;
     std::atomic<Word> running_{0};
     std::atomic<Word> stopRequested_{0};

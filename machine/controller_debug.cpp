@@ -1,5 +1,7 @@
 // The Controller's debugging interface: breakpoints, speed, step back, and
 // copies of the machine for the debugger view.
+#include <algorithm>
+
 #include "machine/controller.h"
 
 namespace tavrin {
@@ -40,6 +42,7 @@ std::size_t Controller::UndoDepth() const {
 
 UndoRecord Controller::BeforeStep(std::uint8_t opcode) const {
     UndoRecord record;
+    record.steps = steps_;
     record.registers = state_.Registers();
     record.selectedPort = io_.SelectedPort();
     if (opcode == OP_OUT && IoUnit::IsCell(record.selectedPort)) {
@@ -61,6 +64,8 @@ void Controller::ForgetUndo() {
     // What runs now is not recorded, so set-aside inputs can no longer be
     // raised at their step: the live clock and panels take over.
     replay_.clear();
+    replayUntil_ = 0;
+    io_.SetReplayRead(std::nullopt);
     inputsSinceStep_.clear();
 }
 
@@ -81,10 +86,14 @@ bool Controller::StepBack() {
     state_.SetRegisters(record.registers);
     interrupts_.Restore(record.interrupts);
     devices_.Restore(record.devices);
-    if (!record.inputs.empty()) replay_.push_back({steps_, std::move(record.inputs)});
+    replayUntil_ = std::max(replayUntil_, steps_);
+    if (!record.inputs.empty() || record.read)
+        replay_.push_back({record.steps + 1, std::move(record.inputs), record.read});
     state_.fault = Fault{};
     lastHalt_ = HaltReason::None;
-    if (steps_ > 0) --steps_;
+    // A STOP counts as a step but is not recorded, so the count is restored
+    // rather than counted down.
+    steps_ = record.steps;
     return true;
 }
 

@@ -45,13 +45,8 @@ std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resumi
     // that Run continues from one.
     bool checkBreakpoint = resuming;
     for (;;) {
-        // While the timer runs, the full-speed loop comes back here every
-        // kPollEvery instructions, and each new round looks at the clock.
-        std::uint64_t round = Timed() ? std::min(budget, kPollEvery) : budget;
-        const std::uint64_t afterRound = budget - round;
         const std::optional<HaltReason> halt =
-            NeedsObservedLoop() ? ObservedLoop(round, checkBreakpoint) : FullSpeedLoop(round);
-        budget = afterRound + round;
+            NeedsObservedLoop() ? ObservedLoop(budget, checkBreakpoint) : FullSpeedLoop(budget);
         if (halt) {
             lastHalt_ = *halt;
             return halt;
@@ -62,15 +57,21 @@ std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resumi
 }
 
 void Controller::PollTime() {
+    // Up to where step back started, the ticks set aside are raised at their
+    // steps instead of the live clock's.
+    if (steps_ < replayUntil_) return;
     const Word now = io_.Ticks();
     if (timeListener_ != nullptr) timeListener_->TimeReached(now);
-    // After a step back the ticks set aside are raised at their steps instead.
-    if (!replay_.empty()) return;
     if (devices_.TickDue(now)) ApplyInput({ports::kTimerLine, devices_.State()});
 }
 
 void Controller::DelayEnded() {
     if (Timed()) PollTime();
+}
+
+void Controller::TimerChanged() {
+    // The loop running now may not be reading the clock: it is to choose anew.
+    stopRequested_.fetch_or(kReconsiderBit);
 }
 
 void Controller::ApplyInput(const AppliedInput& input) {
@@ -92,14 +93,18 @@ void Controller::ApplyPosted() {
 void Controller::TakeInputs(bool recording) {
     const std::uint64_t step = steps_ + 1;
     while (!replay_.empty() && replay_.back().step < step) replay_.pop_back();
+    std::optional<Word> readAgain;
     if (recording && !replay_.empty() && replay_.back().step == step) {
         Replay due = std::move(replay_.back());
         replay_.pop_back();
         for (const AppliedInput& input : due.inputs) ApplyInput(input);
+        readAgain = due.read;
     } else if (Timed()) {
         PollTime();
     }
     if ((stopRequested_.load() & kInputBit) != 0) ApplyPosted();
+    // Last, so that the instruction's own read is what LastRead tells.
+    io_.SetReplayRead(readAgain);
 }
 
 bool Controller::NeedsObservedLoop() const {
@@ -128,14 +133,18 @@ std::optional<HaltReason> Controller::FullSpeedLoop(std::uint64_t& budget) {
     // Nothing run here is recorded, so older records no longer lead back.
     ForgetUndo();
     recordingInputs_ = false;
-    if (Timed()) PollTime();
+    // While the timer runs (or scripted inputs wait), the budget is taken in
+    // rounds of kPollEvery instructions with a look at the clock before each.
+    const bool timed = Timed();
+    if (timed) PollTime();
     // Bound here rather than through isa_, so that the compiler sees that the
     // instructions work on state_ and keeps what they do not touch in registers.
     InstructionSet isa(state_);
     const std::span<const Instruction> records = state_.memory.Records();
     const std::uint64_t stepsBefore = steps_;
     const std::uint64_t budgetBefore = budget;
-    std::uint64_t left = budget;
+    std::uint64_t rest = timed ? budget - std::min(budget, kPollEvery) : 0;
+    std::uint64_t left = budget - rest;
     std::optional<HaltReason> halt;
     // cp lives in a register; state_.cp holds it whenever anything else can look.
     Word cp = state_.cp.Get();
@@ -160,15 +169,21 @@ std::optional<HaltReason> Controller::FullSpeedLoop(std::uint64_t& budget) {
         // interrupt check's) and of the budget.
         if (left == 0 || stopRequested_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
             state_.cp.Set(cp);
-            steps_ = stepsBefore + (budgetBefore - left);
+            steps_ = stepsBefore + (budgetBefore - rest - left);
             const Request request = ServeRequests(true);
             if (request == Request::Stop) halt = HaltReason::Request;
-            if (request != Request::Continue || left == 0) break;
+            if (request != Request::Continue) break;
+            if (left == 0) {
+                if (rest == 0) break;
+                left = std::min(rest, kPollEvery);
+                rest -= left;
+                PollTime();
+            }
             cp = state_.cp.Get();  // the interrupt check may have entered a handler
         }
     }
-    budget = left;
-    steps_ = stepsBefore + (budgetBefore - left);
+    budget = rest + left;
+    steps_ = stepsBefore + (budgetBefore - budget);
     return halt;
 }
 
@@ -216,6 +231,7 @@ std::optional<HaltReason> Controller::ObservedLoop(std::uint64_t& budget, bool c
         if (recording) {
             undo.stored = stored;
             undo.inputs.swap(inputsSinceStep_);
+            undo.read = io_.LastRead();
             KeepUndo(std::move(undo));
         }
 

@@ -49,6 +49,7 @@ struct AppliedInput {
 // writes at most one memory word, and the interrupt check after it at most one
 // more (the saved cp when it enters a handler).
 struct UndoRecord {
+    std::uint64_t steps = 0;  // the step count before it
     RegisterValues registers;
     Word selectedPort = 0;
     std::optional<WordBefore> stored;           // the word the instruction wrote
@@ -57,6 +58,7 @@ struct UndoRecord {
     InterruptState interrupts;                  // the lines and levels before the step
     DeviceState devices;                        // the interrupt devices before the step
     std::vector<AppliedInput> inputs;           // raises from outside during the step
+    std::optional<Word> read;                   // what it read of the clock or random port
 };
 
 class UndoLog {

@@ -54,8 +54,9 @@ bool InterruptDevices::TickDue(Word now) {
 
 Word InterruptDevices::TimeToTick(Word now) const {
     if (state_.period <= 0) return 0;
+    // Clamped: after a step back the clock may read far from the restored due time.
     const Word left = Distance(now, state_.due);
-    return left > 0 ? left : 0;
+    return left <= 0 ? 0 : left > state_.period ? state_.period : left;
 }
 
 }  // namespace tavrin

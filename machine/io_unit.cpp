@@ -94,9 +94,9 @@ Word IoUnit::ReadPort(Word port) {
         case ports::kTicks:
             return Ticks();
         case ports::kDateTime:
-            return clock_ != nullptr ? clock_->SecondsSince1970() : HostSecondsSince1970();
+            return Sampled(clock_ != nullptr ? clock_->SecondsSince1970() : HostSecondsSince1970());
         case ports::kRandom:
-            return static_cast<Word>(random_() >> 1);  // 0 to 2147483647
+            return Sampled(static_cast<Word>(random_() >> 1));  // 0 to 2147483647
         default:
             break;
     }
@@ -124,11 +124,12 @@ void IoUnit::WritePort(Word port, Word value) {
         } else if (delayEnabled_) {
             wait_.SleepUnlessStopped(std::chrono::milliseconds(value));
         }
-        if (delayObserver_ != nullptr) delayObserver_->DelayEnded();
+        if (clockObserver_ != nullptr) clockObserver_->DelayEnded();
         return;
     }
     if (devices_ != nullptr && InterruptDevices::IsDevicePort(port)) {
         devices_->Write(port, value, Ticks());
+        if (port == ports::kTimer && clockObserver_ != nullptr) clockObserver_->TimerChanged();
         return;
     }
     if (!ports::IsExternal(port)) return;

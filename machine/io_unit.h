@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -48,12 +49,14 @@ class StoppableWait {
     virtual bool SleepUnlessStopped(std::chrono::milliseconds duration) = 0;
 };
 
-// Told when a wait on the delay port has ended, so that a timer tick that fell
-// inside the delay is raised at once. The controller is one.
-class DelayObserver {
+// Told of what moves the timer's clock or changes the timer: a wait on the
+// delay port has ended (a tick that fell inside it is raised at once), or the
+// program set the timer. The controller is one.
+class ClockObserver {
   public:
-    virtual ~DelayObserver() = default;
+    virtual ~ClockObserver() = default;
     virtual void DelayEnded() = 0;
+    virtual void TimerChanged() = 0;
 };
 
 // The operations of an I/O unit, in slot order. Free is the destructor.
@@ -109,9 +112,18 @@ class IoUnit final : public IIoUnit {
     // The extended board's interrupt devices on ports 32774 to 32777, or
     // nullptr for the classic board, where those ports read 0.
     void SetInterruptDevices(InterruptDevices* devices) { devices_ = devices; }
-    void SetDelayObserver(DelayObserver* observer) { delayObserver_ = observer; }
+    void SetClockObserver(ClockObserver* observer) { clockObserver_ = observer; }
     // What the tick port reads now: the installed clock's, else the host's.
-    Word Ticks() { return clock_ != nullptr ? clock_->Ticks() : HostTicks(); }
+    Word Ticks() { return Sampled(clock_ != nullptr ? clock_->Ticks() : HostTicks()); }
+    // The clock and the random numbers are inputs from outside: what the
+    // last instruction read of them (the tick, date or random port, or the
+    // clock for the timer), and, for stepping forward after a step back, the
+    // value to read again instead. Setting one forgets the last read.
+    std::optional<Word> LastRead() const { return lastRead_; }
+    void SetReplayRead(std::optional<Word> value) {
+        replayRead_ = value;
+        lastRead_.reset();
+    }
     // Restarts the random port's sequence from a fixed seed.
     void SeedRandom(std::uint32_t seed) { random_.seed(seed); }
 
@@ -122,6 +134,11 @@ class IoUnit final : public IIoUnit {
 
   private:
     Word ReadPort(Word port);
+    Word Sampled(Word live) {
+        const Word value = replayRead_.value_or(live);
+        lastRead_ = value;
+        return value;
+    }
     void WritePort(Word port, Word value);
     void MarkUsed(Word port);
 
@@ -131,7 +148,9 @@ class IoUnit final : public IIoUnit {
     UserConsole* console_ = nullptr;
     SystemClock* clock_ = nullptr;
     InterruptDevices* devices_ = nullptr;
-    DelayObserver* delayObserver_ = nullptr;
+    ClockObserver* clockObserver_ = nullptr;
+    std::optional<Word> lastRead_;
+    std::optional<Word> replayRead_;
     Word port_ = 0;
     bool delayEnabled_ = true;
     std::unique_ptr<std::array<Word, ports::kLastCell + 1>> cells_;

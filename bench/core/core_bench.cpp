@@ -2,9 +2,14 @@
 // worker thread, with the interrupt check and the stop test after every
 // instruction), and the cost of dispatching through the abstract interface
 // instead of the final instruction set. BM_BareSwitch runs the arithmetic loop
-// in the plain switch interpreter the worker is compared with.
+// in the plain switch interpreter the worker is compared with. The Extended
+// variants run the arithmetic loop on the extended board: with no line
+// enabled, and with the timer raising line 0 every millisecond into a handler
+// that saves akku, counts and returns; their rate counts the main loop's
+// instructions only, the work the program gets done.
 #include <benchmark/benchmark.h>
 
+#include <utility>
 #include <vector>
 
 #include "bare_switch.h"
@@ -30,6 +35,46 @@ void RunOnWorker(benchmark::State& st, const Loop& loop) {
         st.SkipWithError("wrong count");
     st.counters["instructions/s"] =
         benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
+}
+
+// The handler of BM_WorkerTimerEveryMillisecond, at kHandler: saves akku,
+// counts the tick, restores akku and returns.
+constexpr Word kHandler = 20;
+void LoadTickHandler(Controller& c) {
+    Memory& memory = c.State().memory;
+    Word at = kHandler;
+    for (const auto& [opcode, operand] : {std::pair{OP_STAD, 30},
+                                          {OP_LDAD, 31},
+                                          {OP_ADDU, 1},
+                                          {OP_STAD, 31},
+                                          {OP_LDAD, 30},
+                                          {OP_RETN, -1}})
+        memory.Write(at++, Instruction::Make(static_cast<std::uint8_t>(opcode), operand));
+}
+
+void RunExtended(benchmark::State& st, Word timerPeriod) {
+    Controller controller(1024);
+    controller.SetBoardKind(BoardKind::Extended);
+    std::uint64_t executed = 0;
+    Word ticks = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        LoadArithmetic(controller, kIterations);
+        if (timerPeriod > 0) {
+            LoadTickHandler(controller);
+            controller.Interrupts().SetVector(ports::kTimerLine, kHandler);
+            controller.Devices().Write(ports::kTimer, timerPeriod, controller.Io().Ticks());
+        }
+        st.ResumeTiming();
+        controller.Run();
+        controller.Wait();
+        if (controller.LastHalt() != HaltReason::Stop) st.SkipWithError("no STOP");
+        executed += ArithmeticInstructions(kIterations);
+        ticks += controller.State().memory.Get(31);
+    }
+    st.counters["instructions/s"] =
+        benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
+    st.counters["ticks"] = static_cast<double>(ticks) / static_cast<double>(st.iterations());
 }
 
 // The worker loop written out on this thread, with a chosen dispatch target.
@@ -84,6 +129,12 @@ void BM_WorkerCallRet(benchmark::State& st) {
 void BM_WorkerBpLocals(benchmark::State& st) {
     RunOnWorker(st, kLoops[2]);
 }
+void BM_WorkerExtendedNoLines(benchmark::State& st) {
+    RunExtended(st, 0);
+}
+void BM_WorkerTimerEveryMillisecond(benchmark::State& st) {
+    RunExtended(st, 1);
+}
 void BM_DispatchFinalType(benchmark::State& st) {
     DispatchThrough<InstructionSet>(st);
 }
@@ -95,6 +146,8 @@ BENCHMARK(BM_BareSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorkerArithmetic)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorkerCallRet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorkerBpLocals)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorkerExtendedNoLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorkerTimerEveryMillisecond)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DispatchFinalType)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DispatchVirtualInterface)->Unit(benchmark::kMillisecond);
 
