@@ -18,6 +18,8 @@ class BoardPorts final : public BoardWatcher {
     // Installs the board on the controller; this object must outlive its runs.
     void Attach(Controller& controller);
 
+    // The board itself, for scripted inputs and the raising of lines.
+    Board& Ports() { return board_; }
     // What an IN from each port reads now.
     std::array<Word, ports::kBoardPorts> Values() { return board_.Values(); }
 

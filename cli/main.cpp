@@ -18,6 +18,7 @@
 #include "exercise/exercise_file.h"
 #include "exercise/reports.h"
 #include "isa/disassembly.h"
+#include "machine/virtual_clock.h"
 #include "session/session.h"
 #include "session/source_file.h"
 #include "share/share_link.h"
@@ -49,8 +50,16 @@ int Run(const cli::Options& options) {
 
     Session session;
     Controller& controller = session.Machine();
+    controller.SetBoardKind(options.board);
     cli::BoardPorts board(options.ports, stdout);
     board.Attach(controller);
+    if (options.board == BoardKind::Extended) board.Ports().RaiseLinesOn(&controller);
+    // Only with inputs to give: a listener has the clock read every 1000 instructions.
+    ScriptedInputs inputs(board.Ports(), options.inputs);
+    if (!options.inputs.empty()) controller.SetTimeListener(&inputs);
+    // The date stays the host's, read once: only the ticks are virtual.
+    VirtualClock clock(HostSecondsSince1970());
+    if (options.VirtualTime()) controller.Io().SetClock(&clock);
     cli::StdioConsole console(stdin, stdout, cli::StdinIsTerminal());
     controller.Io().SetConsole(&console);
 
@@ -70,7 +79,6 @@ int Run(const cli::Options& options) {
         return kStopped;
     }
 
-    controller.SetStepLimit(options.steps);
     if (options.trace) {
         controller.SetTraceHook(
             [](const TraceEvent& event) { PrintLine(stderr, TraceLine(event)); });
@@ -78,11 +86,18 @@ int Run(const cli::Options& options) {
     controller.Io().SetDelayEnabled(!options.noDelay);
 
     // On this thread: the WebAssembly build for Node has no threads.
-    session.RunHere();
+    HaltReason haltReason = HaltReason::Stop;
+    if (options.VirtualTime()) {
+        // Nothing asks this run to stop, so it ends with a halt.
+        haltReason = *RunOnVirtualClock(controller, clock, options.steps, nullptr);
+    } else {
+        controller.SetStepLimit(options.steps);
+        haltReason = session.RunHere();
+    }
 
     int exitCode = kStopped;
     std::string_view halt = "stop";
-    switch (controller.LastHalt()) {
+    switch (haltReason) {
         case HaltReason::Stop:
             break;
         case HaltReason::Fault: {

@@ -27,18 +27,73 @@ bool TakeSteps(std::string_view text, Options& options) {
     return true;
 }
 
+// The letter of Port A to D in either case.
+std::optional<std::size_t> PortLetter(char letter) {
+    // Unsigned: a letter before 'A' wraps far beyond the board.
+    std::size_t index = static_cast<unsigned char>(letter) - static_cast<std::size_t>('A');
+    if (letter >= 'a') index = static_cast<unsigned char>(letter) - static_cast<std::size_t>('a');
+    if (index >= ports::kBoardPorts) return std::nullopt;
+    return index;
+}
+
+// A decimal count from 0 to `most`, the whole text.
+std::optional<std::uint64_t> ParseUpTo(std::string_view text, std::uint64_t most) {
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value > most) return std::nullopt;
+    return value;
+}
+
+// "X<separator>WHAT@T": the port, WHAT and the time in milliseconds.
+struct TimedInput {
+    std::size_t port;
+    std::string_view what;
+    std::uint64_t at;
+};
+std::optional<TimedInput> ParseTimedInput(std::string_view text, char separator) {
+    const std::size_t atSign = text.rfind('@');
+    if (text.size() < 2 || text[1] != separator || atSign == std::string_view::npos || atSign < 2)
+        return std::nullopt;
+    const auto port = PortLetter(text[0]);
+    const auto at = ParseUpTo(text.substr(atSign + 1), kMaxInputTime);
+    if (!port || !at) return std::nullopt;
+    return TimedInput{*port, text.substr(2, atSign - 2), *at};
+}
+
 // "X=V" with X one of A to D and V a number as the assembler writes it, with an
 // optional sign.
 bool TakePort(std::string_view text, Options& options) {
     if (text.size() < 3 || text[1] != '=') return false;
-    const char letter = text[0];
-    // Unsigned: a letter before 'A' wraps far beyond the board.
-    std::size_t index = static_cast<unsigned char>(letter) - static_cast<std::size_t>('A');
-    if (letter >= 'a') index = static_cast<unsigned char>(letter) - static_cast<std::size_t>('a');
-    if (index >= ports::kBoardPorts) return false;
+    const auto index = PortLetter(text[0]);
+    if (!index) return false;
     const std::string_view value = text.substr(2);
     if (!IsNumberText(value, kSignedNumber)) return false;
-    options.ports[index] = NumberValue(value);
+    options.ports[*index] = NumberValue(value);
+    return true;
+}
+
+// "X:B@T": toggle bit B of Port X at millisecond T.
+bool TakePress(std::string_view text, Options& options) {
+    const auto input = ParseTimedInput(text, ':');
+    if (!input) return false;
+    const auto bit = ParseUpTo(input->what, 31);
+    if (!bit) return false;
+    options.inputs.push_back({input->at, input->port, InputKind::Press, static_cast<int>(*bit), 0});
+    return true;
+}
+
+// "X=V@T": enter the number V in Port X's "Direct" field at millisecond T.
+bool TakeSet(std::string_view text, Options& options) {
+    const auto input = ParseTimedInput(text, '=');
+    if (!input || !IsNumberText(input->what, kSignedNumber)) return false;
+    options.inputs.push_back({input->at, input->port, InputKind::Set, 0, NumberValue(input->what)});
+    return true;
+}
+
+bool TakeBoard(std::string_view text, Options& options) {
+    const auto kind = ParseBoardKind(text);
+    if (!kind) return false;
+    options.board = *kind;
     return true;
 }
 
@@ -108,6 +163,22 @@ constexpr OptionRow kOptions[] = {
      "a positive decimal count", TakeSteps},
     {"--port", "", "X=V", "IN from Port X (A, B, C or D) returns V until the program writes X",
      "X=V", "X=V with X one of A, B, C, D and V a number", TakePort},
+    {"--board", "", "KIND",
+     "classic (the default) or extended: the interrupt devices on\n"
+     "ports 32774 to 32777, and the run on the virtual clock",
+     "classic or extended", "classic or extended", TakeBoard},
+    {"--press", "", "X:B@T",
+     "at millisecond T, toggle bit B (0 to 31) of Port X's toggles\n"
+     "(repeatable)",
+     "X:B@T", "X:B@T with X one of A, B, C, D, B a bit from 0 to 31 and T milliseconds", TakePress},
+    {"--set", "", "X=V@T",
+     "at millisecond T, enter the number V in Port X's \"Direct\"\n"
+     "field (repeatable)",
+     "X=V@T", "X=V@T with X one of A, B, C, D, V a number and T milliseconds", TakeSet},
+    {"--real-time", "", "",
+     "the extended board and scripted inputs on the host's clock:\n"
+     "delays wait, T counts from the run's start",
+     "", "", SwitchOn<&Options::realTime>},
     {"--no-delay", "", "", "writes to the delay port return at once", "", "",
      SwitchOn<&Options::noDelay>},
     {"--json", "", "", "print a one-line JSON report as the last line of stdout", "", "",
@@ -175,7 +246,8 @@ ParsedOptions Combined(Options options) {
     if (options.Linking()) {
         if (options.Checking() || options.jobs != 0 || options.report != CheckReport::Text ||
             options.steps != 0 || options.ports != decltype(options.ports){} || options.noDelay ||
-            options.json || options.dumpMemory || options.listing || options.trace) {
+            options.json || options.dumpMemory || options.listing || options.trace ||
+            options.board != BoardKind::Classic || !options.inputs.empty() || options.realTime) {
             return Error(
                 "--link makes a link only; it takes no other options than --base and --embed");
         }
@@ -188,11 +260,12 @@ ParsedOptions Combined(Options options) {
     if (options.files.empty()) return Error("no FILE given");
     if (options.Checking()) {
         if (options.steps != 0 || options.ports != decltype(options.ports){} || options.noDelay ||
-            options.json || options.dumpMemory || options.listing || options.trace) {
+            options.json || options.dumpMemory || options.listing || options.trace ||
+            options.board != BoardKind::Classic || !options.inputs.empty() || options.realTime) {
             return Error(
-                "--check takes its steps, ports and inputs from the exercise; it cannot be "
-                "combined with --steps, --port, --no-delay, --json, --dump-memory, --listing or "
-                "--trace");
+                "--check takes its board, steps, ports and inputs from the exercise; it cannot be "
+                "combined with --board, --press, --set, --real-time, --steps, --port, "
+                "--no-delay, --json, --dump-memory, --listing or --trace");
         }
         if (options.report == CheckReport::Gradescope && options.files.size() != 1)
             return Error("--report gradescope checks exactly one FILE");
@@ -203,9 +276,16 @@ ParsedOptions Combined(Options options) {
     if (options.files.size() > 1) return Error("only one FILE may be given");
     options.file = options.files.front();
     if (options.dumpMemory && !options.json) return Error("--dump-memory needs --json");
-    if (options.listing && (options.json || options.trace || options.steps != 0)) {
+    if (options.listing && (options.json || options.trace || options.steps != 0 ||
+                            !options.inputs.empty() || options.realTime)) {
         return Error(
-            "--listing assembles only; it cannot be combined with --json, --trace or --steps");
+            "--listing assembles only; it cannot be combined with --json, --trace, --steps, "
+            "--press, --set or --real-time");
+    }
+    if (options.realTime && options.board != BoardKind::Extended && options.inputs.empty()) {
+        return Error(
+            "--real-time needs --board extended, --press or --set; without them the run is on "
+            "the host's clock already");
     }
     return ParsedOptions{options, {}};
 }
@@ -275,6 +355,11 @@ std::string UsageText() {
            "Port 0: IN reads a line of stdin (end of input gives 0), OUT prints\n"
            "\"AKKU to Port 0: <value>\". Ports 65537 to 65540 are Port A to Port D; every OUT\n"
            "prints \"Port A: <value>\" (B, C, D likewise).\n"
+           "\n"
+           "On the extended board, and with --press or --set, the run is on the virtual\n"
+           "clock: it moves 1 ms per 1000 instructions and by every delay, which does not\n"
+           "wait; the tick port, the timer and the times T follow it. --real-time runs on\n"
+           "the host's clock instead.\n"
            "\n"
            "Exit status: 0 stopped, 1 usage error or unreadable file, 2 parser error,\n"
            "3 machine fault, 4 step limit reached. With --check: 0 every test of every FILE\n"

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "board/input_script.h"
+#include "machine/board_kind.h"
 #include "machine/port_map.h"
 #include "word/word.h"
 
@@ -30,6 +32,10 @@ struct Options {
     CheckReport report = CheckReport::Text;
     std::uint64_t steps = 0;                       // 0: no limit
     std::array<Word, ports::kBoardPorts> ports{};  // what IN from Port A to D returns at first
+    BoardKind board = BoardKind::Classic;
+    // --press and --set in the order given.
+    std::vector<InputEvent> inputs;
+    bool realTime = false;
     bool noDelay = false;
     bool json = false;
     bool dumpMemory = false;
@@ -40,6 +46,11 @@ struct Options {
 
     bool Checking() const { return !exercise.empty(); }
     bool Linking() const { return !linkExercise.empty(); }
+    // The run's ticks, timer and scripted inputs follow the virtual clock: on
+    // the extended board and with scripted inputs, unless --real-time.
+    bool VirtualTime() const {
+        return !realTime && (board == BoardKind::Extended || !inputs.empty());
+    }
 
     bool operator==(const Options&) const = default;
 };

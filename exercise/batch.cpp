@@ -60,7 +60,7 @@ std::vector<SubmissionResult> CheckFiles(
     return CheckOneByOne(exercise, paths, inOrder);
 #else
     if (jobs <= 1) return CheckOneByOne(exercise, paths, inOrder);
-    std::vector<std::optional<SubmissionResult>> done(paths.size());
+    std::vector<std::optional<SubmissionResult> > done(paths.size());
     std::atomic<std::size_t> next{0};
     std::mutex mutex;
     std::condition_variable finished;

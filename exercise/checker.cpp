@@ -104,11 +104,17 @@ std::optional<std::string> FirstDifference(const Expectation& expect, const RunO
     return std::nullopt;
 }
 
-std::optional<TestResult> RunTest(const TestCase& test, std::string_view source,
+std::optional<TestResult> RunTest(BoardKind board, const TestCase& test, std::string_view source,
                                   const std::stop_token& stop) {
     Session session;
+    Controller& controller = session.Machine();
+    controller.SetBoardKind(board);
     ExerciseBench bench(test);
-    bench.Attach(session.Machine());
+    bench.Attach(controller);
+    if (board == BoardKind::Extended) bench.Ports().RaiseLinesOn(&controller);
+    // Only with events to give: a listener has the clock read every 1000 instructions.
+    ScriptedInputs inputs(bench.Ports(), test.inputEvents);
+    if (!test.inputEvents.empty()) controller.SetTimeListener(&inputs);
     VirtualClock clock(test.time);
     session.Machine().Io().SetClock(&clock);
     session.Machine().Io().SeedRandom(test.seed);
@@ -158,7 +164,7 @@ SubmissionResult CheckSource(const Exercise& exercise, std::string_view source,
     }
     SubmissionResult submission;
     for (const TestCase& test : exercise.tests) {
-        auto result = RunTest(test, source, stop);
+        auto result = RunTest(exercise.board, test, source, stop);
         if (!result) break;
         submission.tests.push_back(std::move(*result));
     }

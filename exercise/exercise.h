@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "board/input_script.h"
+#include "machine/board_kind.h"
 #include "machine/port_map.h"
 #include "word/word.h"
 
@@ -51,12 +53,15 @@ struct TestCase {
     std::array<Word, tavrin::ports::kBoardPorts> ports{};
     std::uint32_t seed = kDefaultSeed;
     Word time = kDefaultTime;  // what the date port reads
+    // Presses and numbers entered during the run, at virtual milliseconds.
+    std::vector<InputEvent> inputEvents;
     Expectation expect;
 };
 
 struct Exercise {
     std::string title;
     std::string description;
+    BoardKind board = BoardKind::Classic;  // the board of every test
     std::vector<TestCase> tests;
 
     std::int64_t MaxPoints() const;

@@ -45,6 +45,8 @@ class ExerciseBench final : public UserConsole, public BoardWatcher {
     std::optional<Word> AskNumber() override;
     void ShowNumber(Word value) override { output_.Add(value); }
 
+    // Port A to D, for the test's input events.
+    Board& Ports() { return board_; }
     const Recording& Output() const { return output_; }
     const Recording& Written(std::size_t port) const { return written_[port]; }
 

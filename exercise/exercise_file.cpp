@@ -265,6 +265,75 @@ void ReadPorts(Reader& reader, const toml::node& node,
     }
 }
 
+// One [[test.input_events]] table: the port, a bit to toggle or a value to
+// enter, and the time.
+std::optional<InputEvent> ReadInputEvent(Reader& reader, const toml::table& table) {
+    constexpr std::string_view kKey = "test.input_events";
+    reader.OnlyKeys(table, kKey, std::array<std::string_view, 4>{"port", "bit", "value", "at"});
+    InputEvent event;
+    bool complete = true;
+    if (const toml::node* port = table.get("port")) {
+        const auto* name = port->as_string();
+        const auto index = name != nullptr ? PortIndex(name->get()) : std::nullopt;
+        if (index) {
+            event.port = *index;
+        } else {
+            complete = false;
+            reader.Fail(
+                *port, "test.input_events.port",
+                std::string("expected \"A\", \"B\", \"C\" or \"D\", not ") +
+                    (name != nullptr ? '"' + name->get() + '"' : std::string(TypeName(*port))));
+        }
+    } else {
+        complete = false;
+        reader.Fail(table, "test.input_events.port", "missing; every input event names its port");
+    }
+    const toml::node* bit = table.get("bit");
+    const toml::node* value = table.get("value");
+    if ((bit == nullptr) == (value == nullptr)) {
+        complete = false;
+        reader.Fail(table, kKey,
+                    bit == nullptr ? "needs bit (a toggle pressed) or value (a number entered)"
+                                   : "takes bit (a toggle pressed) or value (a number entered), "
+                                     "not both");
+    } else if (bit != nullptr) {
+        event.kind = InputKind::Press;
+        const auto number =
+            reader.Integer(*bit, "test.input_events.bit", 0, 31, "a bit from 0 to 31");
+        complete = complete && number.has_value();
+        if (number) event.bit = static_cast<int>(*number);
+    } else {
+        event.kind = InputKind::Set;
+        const auto number = reader.WordValue(*value, "test.input_events.value");
+        complete = complete && number.has_value();
+        if (number) event.value = *number;
+    }
+    if (const toml::node* at = table.get("at")) {
+        const auto time =
+            reader.Integer(*at, "test.input_events.at", 0, static_cast<std::int64_t>(kMaxInputTime),
+                           "milliseconds from 0 to 2147483647");
+        complete = complete && time.has_value();
+        if (time) event.at = static_cast<std::uint64_t>(*time);
+    } else {
+        complete = false;
+        reader.Fail(table, "test.input_events.at",
+                    "missing; every input event needs its time in milliseconds");
+    }
+    if (!complete) return std::nullopt;
+    return event;
+}
+
+void ReadInputEvents(Reader& reader, const toml::node& node, std::vector<InputEvent>& events) {
+    const auto* array = node.as_array();
+    if (array == nullptr || !array->is_array_of_tables()) {
+        reader.WrongType(node, "test.input_events", "[[test.input_events]] tables");
+        return;
+    }
+    for (const toml::node& element : *array) {
+        if (auto event = ReadInputEvent(reader, *element.as_table())) events.push_back(*event);
+    }
+}
+
 std::optional<std::uint64_t> Steps(Reader& reader, const toml::node& node, std::string_view key) {
     const auto steps = reader.Integer(node, key, 1, INT64_MAX, "a count of at least 1");
     if (!steps) return std::nullopt;
@@ -273,8 +342,8 @@ std::optional<std::uint64_t> Steps(Reader& reader, const toml::node& node, std::
 
 TestCase ReadTest(Reader& reader, const toml::table& table, std::uint64_t steps) {
     reader.OnlyKeys(table, "test",
-                    std::array<std::string_view, 8>{"name", "points", "steps", "input", "ports",
-                                                    "seed", "time", "expect"});
+                    std::array<std::string_view, 9>{"name", "points", "steps", "input", "ports",
+                                                    "seed", "time", "input_events", "expect"});
     TestCase test;
     test.steps = steps;
     if (const toml::node* name = table.get("name")) {
@@ -303,6 +372,8 @@ TestCase ReadTest(Reader& reader, const toml::table& table, std::uint64_t steps)
         if (value)
             test.time = static_cast<Word>(static_cast<UWord>(static_cast<std::uint64_t>(*value)));
     }
+    if (const toml::node* events = table.get("input_events"))
+        ReadInputEvents(reader, *events, test.inputEvents);
     if (const toml::node* expect = table.get("expect"))
         ReadExpectation(reader, *expect, test.expect);
     return test;
@@ -322,8 +393,9 @@ LoadedExercise ParseExercise(std::string_view text, std::string_view fileName) {
                     ": " + std::string(error.description())};
     }
 
-    reader.OnlyKeys(root, "",
-                    std::array<std::string_view, 4>{"title", "description", "steps", "test"});
+    reader.OnlyKeys(
+        root, "",
+        std::array<std::string_view, 5>{"title", "description", "board", "steps", "test"});
     Exercise exercise;
     if (const toml::node* title = root.get("title")) {
         if (auto value = reader.String(*title, "title")) exercise.title = std::move(*value);
@@ -335,6 +407,18 @@ LoadedExercise ParseExercise(std::string_view text, std::string_view fileName) {
             exercise.description = value->get();
         } else {
             reader.WrongType(*description, "description", "a string");
+        }
+    }
+    if (const toml::node* board = root.get("board")) {
+        const auto* name = board->as_string();
+        const auto kind = name != nullptr ? ParseBoardKind(name->get()) : std::nullopt;
+        if (kind) {
+            exercise.board = *kind;
+        } else if (name != nullptr) {
+            reader.Fail(*board, "board",
+                        "expected \"classic\" or \"extended\", not \"" + name->get() + '"');
+        } else {
+            reader.WrongType(*board, "board", "\"classic\" or \"extended\"");
         }
     }
     std::uint64_t steps = kDefaultSteps;

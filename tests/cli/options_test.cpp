@@ -18,6 +18,11 @@ void PrintTo(const Options& o, std::ostream* os) {
     *os << " jobs " << o.jobs << " report " << static_cast<int>(o.report) << " steps " << o.steps
         << " ports";
     for (const Word port : o.ports) *os << " " << port;
+    *os << " board " << BoardKindName(o.board) << " realTime " << o.realTime << " inputs";
+    for (const InputEvent& e : o.inputs) {
+        *os << " {at " << e.at << " port " << e.port << " kind " << static_cast<int>(e.kind)
+            << " bit " << e.bit << " value " << e.value << "}";
+    }
     *os << " noDelay " << o.noDelay << " json " << o.json << " dumpMemory " << o.dumpMemory
         << " listing " << o.listing << " trace " << o.trace << " help " << o.help << " version "
         << o.version;
@@ -130,6 +135,33 @@ INSTANTIATE_TEST_SUITE_P(
                          o.exercise = std::string("b.toml");
                          o.files = {"f"};
                          o.report = CheckReport::Json;
+                     }},
+        AcceptedCase{"ExtendedBoard",
+                     {"--board", "extended", "p"},
+                     [](Options& o) {
+                         o.file = std::string("p");
+                         o.files = {"p"};
+                         o.board = BoardKind::Extended;
+                     }},
+        // Kept in the order given; either letter case; every number form for V.
+        AcceptedCase{"ScriptedInputs",
+                     {"--press", "a:31@2147483647", "--set", "B=-$10@0", "--press", "D:0@7",
+                      "--set", "c=%101@7", "p"},
+                     [](Options& o) {
+                         o.file = std::string("p");
+                         o.files = {"p"};
+                         o.inputs = {{2147483647, 0, InputKind::Press, 31, 0},
+                                     {0, 1, InputKind::Set, 0, -16},
+                                     {7, 3, InputKind::Press, 0, 0},
+                                     {7, 2, InputKind::Set, 0, 5}};
+                     }},
+        AcceptedCase{"RealTimeWithInputsOnTheClassicBoard",
+                     {"--real-time", "--board", "classic", "--press", "A:1@5", "p"},
+                     [](Options& o) {
+                         o.file = std::string("p");
+                         o.files = {"p"};
+                         o.realTime = true;
+                         o.inputs = {{5, 0, InputKind::Press, 1, 0}};
                      }},
         AcceptedCase{"HelpNeedsNoFile", {"--help"}, [](Options& o) { o.help = true; }},
         AcceptedCase{"ShortHelp", {"-h"}, [](Options& o) { o.help = true; }},

@@ -101,6 +101,20 @@ void PrintTo(const RunCase& c, std::ostream* os) {
     *os << ", input " << tavrin::test::Quoted(c.input) << " -> exit " << c.exit;
 }
 
+// Waits for Port A to read non-zero, then shows the tick it saw it at and the value.
+const char* const kPollPortA =
+    "IOPTU 65537\nwait: ; IN ; CMPU 0 ; JZ wait\n"
+    "STAD v ; IOPTU 32770 ; IN ; IOPTU 0 ; OUT ; LDAD v ; OUT\n";
+
+// Line 1 (Port A's input) counted by a handler that shows the tick it came at
+// and the value read; the main program waits for two.
+const char* const kCountPortA =
+    "JMP main\nJMP on_a\n"
+    "main: ; LDAU 1 ; IOPTU 32774 ; OUT ; LDAU 1 ; IOPTU 32775 ; OUT\n"
+    "wait: ; LDAD n ; CMPU 2 ; JNZ wait\nSTOP\n"
+    "on_a: ; PUSH ; IOPTU 32770 ; IN ; IOPTU 0 ; OUT ; IOPTU 65537 ; IN ; IOPTU 0 ; OUT\n"
+    "LDAD n ; ADDU 1 ; STAD n ; POP ; RETN $FFFFFFFF\n";
+
 class Runs : public Runner, public ::testing::WithParamInterface<RunCase> {};
 
 TEST_P(Runs, ExitWithTheseOutputs) {
@@ -238,8 +252,88 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 0,
                 "AKKU to Port 0: 3600000\n",
+                ""},
+        // Without the virtual clock this would wait an hour; the timer port reads its period.
+        RunCase{"TheExtendedBoardRunsOnTheVirtualClock",
+                "IOPTU 32772\nLDAU 3600000\nOUT\nIOPTU 32770\nIN\nIOPTU 0\nOUT\n"
+                "LDAU 25\nIOPTU 32777\nOUT\nIN\nIOPTU 0\nOUT",
+                {"--board", "extended", "{src}"},
+                "",
+                0,
+                "AKKU to Port 0: 3600000\nAKKU to Port 0: 25\n",
+                ""},
+        RunCase{"TheClassicBoardHasNoTimer",
+                "LDAU 25\nIOPTU 32777\nOUT\nIN\nIOPTU 0\nOUT",
+                {"--board", "classic", "{src}"},
+                "",
+                0,
+                "AKKU to Port 0: 0\n",
+                ""},
+        // Scripted input on the classic board: a polling program sees it at its millisecond.
+        RunCase{"APressPolledOnTheClassicBoard",
+                kPollPortA,
+                {"--press", "A:2@5", "{src}"},
+                "",
+                0,
+                "AKKU to Port 0: 5\nAKKU to Port 0: 4\n",
+                ""},
+        RunCase{"ANumberSetOnTheClassicBoard",
+                kPollPortA,
+                {"--set", "a=-$10@3", "{src}"},
+                "",
+                0,
+                "AKKU to Port 0: 3\nAKKU to Port 0: -16\n",
+                ""},
+        // On the extended board each input raises Port A's line; the
+        // handler shows the tick and the value. Given out of order, taken in time order.
+        RunCase{"InputsInterruptOnTheExtendedBoard",
+                kCountPortA,
+                {"--board", "extended", "--set", "A=9@7", "--press", "A:2@4", "{src}"},
+                "",
+                0,
+                "AKKU to Port 0: 4\nAKKU to Port 0: 4\nAKKU to Port 0: 7\nAKKU to Port 0: 9\n",
+                ""},
+        // On the host's clock an input at 0 ms comes at the run's first reading of the clock.
+        RunCase{"RealTimeOnTheExtendedBoard",
+                "IOPTU 65537\nwait: ; IN ; CMPU 0 ; JZ wait\nIOPTU 0 ; OUT\n"
+                "LDAU 25 ; IOPTU 32777 ; OUT ; IN ; IOPTU 0 ; OUT ; LDAU 0 ; IOPTU 32777 ; OUT",
+                {"--board", "extended", "--real-time", "--press", "A:2@0", "{src}"},
+                "",
+                0,
+                "AKKU to Port 0: 4\nAKKU to Port 0: 25\n",
                 ""}),
     tavrin::test::NameField());
+
+// The timer (1 ms) and scripted inputs on the virtual clock: the trace has
+// every instruction, handler entries included, and is the same in every run.
+TEST_F(Runner, ScriptedRunsAreTracedCompletelyAndReproducibly) {
+    const std::string source =
+        "JMP main\nJMP on_tick\nJMP on_a\n"
+        "main: ; LDAU 0 ; IOPTU 32774 ; OUT ; LDAU 1 ; IOPTU 32775 ; OUT\n"
+        "LDAU 1 ; IOPTU 32774 ; OUT ; LDAU 2 ; IOPTU 32775 ; OUT\n"
+        "LDAU 1 ; IOPTU 32777 ; OUT\nloop: ; ADDU 1 ; JMP loop\n"
+        "on_tick: ; PUSH ; LDAD ticks ; ADDU 1 ; STAD ticks ; POP ; RETN $FFFFFFFF\n"
+        "on_a: ; PUSH ; IOPTU 65537 ; IN ; IOPTU 0 ; OUT ; POP ; RETN $FFFFFFFF\n";
+    const std::vector<std::string> args = {"--board", "extended", "--press", "A:4@2", "--trace",
+                                           "--steps", "5000",     "--json",  "{src}"};
+    const Outcome first = Run(source, args);
+    EXPECT_EQ(first.exit, 4);
+    EXPECT_TRUE(first.out.starts_with("AKKU to Port 0: 16\n")) << first.out;
+    const auto lines = LinesOf(first.err);
+    ASSERT_EQ(lines.size(), 5000u);
+    EXPECT_TRUE(lines.back().starts_with("5000 cp=")) << lines.back();
+    // Ticks at 1 to 4 ms enter record 1; the press at 2 ms enters record 2.
+    const auto entries = [&](const std::string& record) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(" cp=" + record + " JMP ") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(entries("1"), 4);
+    EXPECT_EQ(entries("2"), 1);
+    const Outcome second = Run(source, args);
+    EXPECT_EQ(second.err, first.err);
+    EXPECT_EQ(second.out, first.out);
+}
 
 TEST_F(Runner, ProgramTooLargeIsAParserError) {
     std::string source;
@@ -281,12 +375,20 @@ std::string Refused(const std::string& reason) {
 }
 
 const std::string kCheckAlone =
-    "--check takes its steps, ports and inputs from the exercise; it cannot be combined with "
-    "--steps, --port, --no-delay, --json, --dump-memory, --listing or --trace";
+    "--check takes its board, steps, ports and inputs from the exercise; it cannot be combined "
+    "with --board, --press, --set, --real-time, --steps, --port, --no-delay, --json, "
+    "--dump-memory, --listing or --trace";
 const std::string kLinkAlone =
     "--link makes a link only; it takes no other options than --base and --embed";
 const std::string kListingAlone =
-    "--listing assembles only; it cannot be combined with --json, --trace or --steps";
+    "--listing assembles only; it cannot be combined with --json, --trace, --steps, --press, "
+    "--set or --real-time";
+const std::string kPressNeeds =
+    "X:B@T with X one of A, B, C, D, B a bit from 0 to 31 and T milliseconds";
+const std::string kSetNeeds = "X=V@T with X one of A, B, C, D, V a number and T milliseconds";
+const std::string kRealTimeAlone =
+    "--real-time needs --board extended, --press or --set; without them the run is on the "
+    "host's clock already";
 
 class Usage : public Runner, public ::testing::WithParamInterface<UsageCase> {};
 
@@ -454,6 +556,54 @@ INSTANTIATE_TEST_SUITE_P(
                   Refused("--base and --embed need --link")},
         UsageCase{
             "EmbedWithoutLink", {"--embed", "{src}"}, Refused("--base and --embed need --link")},
+        UsageCase{"UnknownBoard",
+                  {"--board", "modern", "{src}"},
+                  Refused("--board needs classic or extended, not 'modern'")},
+        UsageCase{
+            "BoardMissing", {"{src}", "--board"}, Refused("--board needs classic or extended")},
+        UsageCase{"PressWithoutTime",
+                  {"--press", "A:3", "{src}"},
+                  Refused("--press needs " + kPressNeeds + ", not 'A:3'")},
+        UsageCase{"PressBit32",
+                  {"--press", "A:32@0", "{src}"},
+                  Refused("--press needs " + kPressNeeds + ", not 'A:32@0'")},
+        UsageCase{"PressPortE",
+                  {"--press", "E:1@0", "{src}"},
+                  Refused("--press needs " + kPressNeeds + ", not 'E:1@0'")},
+        UsageCase{"PressNegativeTime",
+                  {"--press", "A:1@-1", "{src}"},
+                  Refused("--press needs " + kPressNeeds + ", not 'A:1@-1'")},
+        UsageCase{"PressTimeBeyond",
+                  {"--press", "A:1@2147483648", "{src}"},
+                  Refused("--press needs " + kPressNeeds + ", not 'A:1@2147483648'")},
+        UsageCase{"PressWithEquals",
+                  {"--press", "A=1@5", "{src}"},
+                  Refused("--press needs " + kPressNeeds + ", not 'A=1@5'")},
+        UsageCase{"PressMissing", {"{src}", "--press"}, Refused("--press needs X:B@T")},
+        UsageCase{"SetNotANumber",
+                  {"--set", "B=x@100", "{src}"},
+                  Refused("--set needs " + kSetNeeds + ", not 'B=x@100'")},
+        UsageCase{"SetWithoutValue",
+                  {"--set", "B=@100", "{src}"},
+                  Refused("--set needs " + kSetNeeds + ", not 'B=@100'")},
+        UsageCase{"SetTimeHex",
+                  {"--set", "B=1@$10", "{src}"},
+                  Refused("--set needs " + kSetNeeds + ", not 'B=1@$10'")},
+        UsageCase{"RealTimeOnTheClassicBoard", {"--real-time", "{src}"}, Refused(kRealTimeAlone)},
+        UsageCase{"RealTimeOnAClassicBoardNamed",
+                  {"--board", "classic", "--real-time", "{src}"},
+                  Refused(kRealTimeAlone)},
+        UsageCase{"CheckWithBoard",
+                  {"--check", "ex.toml", "--board", "extended", "{src}"},
+                  Refused(kCheckAlone)},
+        UsageCase{"CheckWithPress",
+                  {"--check", "ex.toml", "--press", "A:1@0", "{src}"},
+                  Refused(kCheckAlone)},
+        UsageCase{
+            "ListingWithSet", {"--listing", "--set", "A=1@0", "{src}"}, Refused(kListingAlone)},
+        UsageCase{"LinkWithBoard",
+                  {"--link", "ex.toml", "--base", "http://x/", "--board", "extended"},
+                  Refused(kLinkAlone)},
         UsageCase{"LinkToAMissingExercise",
                   {"--link", "none.toml", "--base", "http://x/"},
                   "tavrin-run: cannot read 'none.toml': No such file or directory\n"}),
@@ -742,6 +892,14 @@ const std::string kUsageText =
     "Options:\n"
     "  --steps N       end the run after N executed instructions (exit 4)\n"
     "  --port X=V      IN from Port X (A, B, C or D) returns V until the program writes X\n"
+    "  --board KIND    classic (the default) or extended: the interrupt devices on\n"
+    "                  ports 32774 to 32777, and the run on the virtual clock\n"
+    "  --press X:B@T   at millisecond T, toggle bit B (0 to 31) of Port X's toggles\n"
+    "                  (repeatable)\n"
+    "  --set X=V@T     at millisecond T, enter the number V in Port X's \"Direct\"\n"
+    "                  field (repeatable)\n"
+    "  --real-time     the extended board and scripted inputs on the host's clock:\n"
+    "                  delays wait, T counts from the run's start\n"
     "  --no-delay      writes to the delay port return at once\n"
     "  --json          print a one-line JSON report as the last line of stdout\n"
     "  --dump-memory   add all 1024 records to the JSON report (needs --json)\n"
@@ -763,6 +921,11 @@ const std::string kUsageText =
     "Port 0: IN reads a line of stdin (end of input gives 0), OUT prints\n"
     "\"AKKU to Port 0: <value>\". Ports 65537 to 65540 are Port A to Port D; every OUT\n"
     "prints \"Port A: <value>\" (B, C, D likewise).\n"
+    "\n"
+    "On the extended board, and with --press or --set, the run is on the virtual\n"
+    "clock: it moves 1 ms per 1000 instructions and by every delay, which does not\n"
+    "wait; the tick port, the timer and the times T follow it. --real-time runs on\n"
+    "the host's clock instead.\n"
     "\n"
     "Exit status: 0 stopped, 1 usage error or unreadable file, 2 parser error,\n"
     "3 machine fault, 4 step limit reached. With --check: 0 every test of every FILE\n"

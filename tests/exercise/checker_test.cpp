@@ -230,5 +230,72 @@ TEST(SystemPorts, TheDateIsFixedUnlessTheTestGivesATime) {
         CheckSource(OneTest("time = -1\n[test.expect]\noutput = [-1]\n"), source).AllPassed());
 }
 
+// Waits for Port A to read non-zero, then shows the tick it saw it at and the value.
+const char* const kPollPortA =
+    "IOPTU 65537\nwait: ; IN ; CMPU 0 ; JZ wait\n"
+    "STAD v ; IOPTU 32770 ; IN ; IOPTU 0 ; OUT ; LDAD v ; OUT\n";
+
+// Line 1 (Port A's input) counted by a handler that shows the tick it came at
+// and the value read; the main program waits for two.
+const char* const kCountPortA =
+    "JMP main\nJMP on_a\n"
+    "main: ; LDAU 1 ; IOPTU 32774 ; OUT ; LDAU 1 ; IOPTU 32775 ; OUT\n"
+    "wait: ; LDAD n ; CMPU 2 ; JNZ wait\nSTOP\n"
+    "on_a: ; PUSH ; IOPTU 32770 ; IN ; IOPTU 0 ; OUT ; IOPTU 65537 ; IN ; IOPTU 0 ; OUT\n"
+    "LDAD n ; ADDU 1 ; STAD n ; POP ; RETN $FFFFFFFF\n";
+
+TEST(InputEvents, ComeAtTheirMillisecondOnEitherBoard) {
+    struct Case {
+        const char* name;
+        const char* board;
+        const char* source;
+        std::string events;
+        std::string expect;  // keys of [test.expect]
+    };
+    for (const Case& c : {
+             Case{"a press, polled", "classic", kPollPortA,
+                  "input_events = [{ port = \"A\", bit = 2, at = 5 }]", "output = [5, 4]"},
+             Case{"a number, polled", "classic", kPollPortA,
+                  "input_events = [{ port = \"A\", value = -7, at = 3 }]", "output = [3, -7]"},
+             Case{"nothing comes: the step limit", "classic", kPollPortA, "",
+                  "halt = \"limit\"\noutput = []"},
+             // The second press flips bit 2 back; the number replaces the toggles.
+             Case{"presses, interrupting", "extended", kCountPortA,
+                  "input_events = [{ port = \"A\", bit = 2, at = 4 }, "
+                  "{ port = \"A\", value = 9, at = 7 }]",
+                  "output = [4, 4, 7, 9]"},
+             Case{"one time, two ports: each raise its line", "extended", kCountPortA,
+                  "input_events = [{ port = \"B\", value = 1, at = 2 }, "
+                  "{ port = \"A\", bit = 0, at = 2 }, { port = \"A\", bit = 1, at = 6 }]",
+                  "output = [2, 1, 6, 3]"},
+             // On the classic board no line is raised: the handler never runs.
+             Case{"presses on the classic board", "classic", kCountPortA,
+                  "input_events = [{ port = \"A\", bit = 2, at = 4 }]",
+                  "halt = \"limit\"\noutput = []"},
+         }) {
+        const Exercise exercise =
+            Make(std::string("title = \"t\"\nboard = \"") + c.board + "\"\nsteps = 20000\n" +
+                 "[[test]]\nname = \"only\"\n" + c.events + "\n[test.expect]\n" + c.expect + "\n");
+        const auto result = CheckSource(exercise, c.source);
+        EXPECT_TRUE(result.AllPassed()) << c.name << ": " << result.tests.at(0).message;
+    }
+}
+
+TEST(InputEvents, TheBoardHoldsForEveryTest) {
+    // The timer port reads back its period on the extended board, 0 on the classic one.
+    const char* const source = "LDAU 25\nIOPTU 32777\nOUT\nIN\nIOPTU 0\nOUT\n";
+    for (const auto& [board, period] : {std::pair{"classic", "0"}, std::pair{"extended", "25"}}) {
+        const Exercise exercise =
+            Make(std::string("title = \"t\"\nboard = \"") + board +
+                 "\"\n[[test]]\nname = \"one\"\n[test.expect]\noutput = [" + period +
+                 "]\n[[test]]\nname = \"two\"\n[test.expect]\n"
+                 "output = [" +
+                 period + "]\n");
+        const auto result = CheckSource(exercise, source);
+        EXPECT_TRUE(result.AllPassed())
+            << board << ": " << result.tests.at(0).message << " / " << result.tests.at(1).message;
+    }
+}
+
 }  // namespace
 }  // namespace tavrin::exercise

@@ -74,6 +74,42 @@ steps = 7
     EXPECT_TRUE(second.expect.registers.empty());
 }
 
+TEST(ExerciseFile, ReadsTheBoardAndTheInputEvents) {
+    const LoadedExercise loaded = ParseExercise(R"(
+title = "Presses"
+board = "extended"
+[[test]]
+name = "two"
+[[test.input_events]]
+port = "B"
+value = -3
+at = 250
+[[test.input_events]]
+port = "D"
+bit = 31
+at = 2147483647
+[[test]]
+name = "inline"
+input_events = [{ port = "A", bit = 0, at = 0 }]
+[[test]]
+name = "none"
+)",
+                                                "presses.toml");
+    ASSERT_TRUE(loaded.exercise) << loaded.error;
+    EXPECT_EQ(loaded.exercise->board, BoardKind::Extended);
+    // In the file's order: the checker orders them by time.
+    EXPECT_EQ(loaded.exercise->tests[0].inputEvents,
+              (std::vector<InputEvent>{{250, 1, InputKind::Set, 0, -3},
+                                       {2147483647, 3, InputKind::Press, 31, 0}}));
+    EXPECT_EQ(loaded.exercise->tests[1].inputEvents,
+              (std::vector<InputEvent>{{0, 0, InputKind::Press, 0, 0}}));
+    EXPECT_TRUE(loaded.exercise->tests[2].inputEvents.empty());
+
+    const auto classic = ParseExercise("title = \"t\"\n[[test]]\nname = \"a\"\n", "e.toml");
+    ASSERT_TRUE(classic.exercise) << classic.error;
+    EXPECT_EQ(classic.exercise->board, BoardKind::Classic);
+}
+
 TEST(ExerciseFile, TopLevelStepsDefaultsToAMillion) {
     const auto loaded = ParseExercise("title = \"t\"\n[[test]]\nname = \"a\"\n", "e.toml");
     ASSERT_TRUE(loaded.exercise) << loaded.error;
@@ -171,6 +207,47 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"BadVariableName", kHead + "[test.expect.variables]\n\"1x\" = 1\n",
                 "ex.toml:5: test.expect.variables.1x: not a variable name (a letter or _, then "
                 "letters, digits or _)"},
+        Refusal{"UnknownBoard", "title = \"t\"\nboard = \"big\"\n[[test]]\nname = \"a\"\n",
+                "ex.toml:2: board: expected \"classic\" or \"extended\", not \"big\""},
+        Refusal{"BoardNotAString", "title = \"t\"\nboard = 1\n[[test]]\nname = \"a\"\n",
+                "ex.toml:2: board: expected \"classic\" or \"extended\", not an integer"},
+        Refusal{"InputEventsNotTables", kHead + "input_events = [1]\n",
+                "ex.toml:4: test.input_events: expected [[test.input_events]] tables, not an "
+                "array"},
+        Refusal{"InputEventPortE", kHead + "[[test.input_events]]\nport = \"E\"\nbit = 1\nat = 0\n",
+                "ex.toml:5: test.input_events.port: expected \"A\", \"B\", \"C\" or \"D\", not "
+                "\"E\""},
+        Refusal{"InputEventPortNumber", kHead + "input_events = [{ port = 1, bit = 1, at = 0 }]\n",
+                "ex.toml:4: test.input_events.port: expected \"A\", \"B\", \"C\" or \"D\", not "
+                "an integer"},
+        Refusal{"InputEventNeitherBitNorValue",
+                kHead + "input_events = [{ port = \"A\", at = 0 }]\n",
+                "ex.toml:4: test.input_events: needs bit (a toggle pressed) or value (a number "
+                "entered)"},
+        Refusal{"InputEventBitAndValue",
+                kHead + "input_events = [{ port = \"A\", bit = 1, value = 2, at = 0 }]\n",
+                "ex.toml:4: test.input_events: takes bit (a toggle pressed) or value (a number "
+                "entered), not both"},
+        Refusal{"InputEventBit32", kHead + "input_events = [{ port = \"A\", bit = 32, at = 0 }]\n",
+                "ex.toml:4: test.input_events.bit: expected a bit from 0 to 31, not 32"},
+        Refusal{"InputEventValueBeyond32Bits",
+                kHead + "input_events = [{ port = \"A\", value = 4294967296, at = 0 }]\n",
+                "ex.toml:4: test.input_events.value: expected a 32-bit integer (-2147483648 to "
+                "4294967295), not 4294967296"},
+        Refusal{"InputEventNoTime", kHead + "[[test.input_events]]\nport = \"A\"\nbit = 1\n",
+                "ex.toml:4: test.input_events.at: missing; every input event needs its time in "
+                "milliseconds"},
+        Refusal{"InputEventNegativeTime",
+                kHead + "input_events = [{ port = \"A\", bit = 1, at = -1 }]\n",
+                "ex.toml:4: test.input_events.at: expected milliseconds from 0 to 2147483647, "
+                "not -1"},
+        Refusal{"InputEventTimeBeyond",
+                kHead + "input_events = [{ port = \"A\", bit = 1, at = 2147483648 }]\n",
+                "ex.toml:4: test.input_events.at: expected milliseconds from 0 to 2147483647, "
+                "not 2147483648"},
+        Refusal{"InputEventUnknownKey",
+                kHead + "[[test.input_events]]\nport = \"A\"\nbit = 1\nat = 0\ntime = 5\n",
+                "ex.toml:8: test.input_events.time: unknown key"},
         // Every problem is told, in the order of the lines.
         Refusal{"SeveralProblemsInLineOrder",
                 "title = \"t\"\n[[test]]\nname = \"a\"\nseed = -1\npoints = -1\n[[test]]\n",
