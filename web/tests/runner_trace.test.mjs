@@ -98,20 +98,20 @@ test(
     const args = ["--board", "extended", ...SCRIPT, "--trace", source];
     const node = run("node", [join(webDir, "tavrin-run.mjs"), ...args]);
     assert.equal(node.status, 0, node.stderr);
-    // Every handler ran: the timer's, Port A's three times and Port B's once,
-    // whose echo of 17 is on Port D.
-    assert.match(node.stdout, /RETN/);
-    assert.match(node.stdout, /\b17\b/);
+    // Each input entered its handler at its millisecond: Port A's three
+    // presses echoed on Port C, Port B's number on Port D.
+    assert.equal(node.stdout, "Port C: 8\nPort D: 17\nPort C: 9\nPort C: 1\n");
+    assert.match(node.stderr, /RETN/);
     for (const native of natives) {
       const nativeRun = run(native, args);
       assert.equal(nativeRun.status, node.status, native);
-      assert.equal(nativeRun.stderr, node.stderr, native);
-      // Compared as a whole, but a difference is shown at its first line.
-      if (nativeRun.stdout !== node.stdout) {
-        const a = nativeRun.stdout.split("\n");
-        const b = node.stdout.split("\n");
+      assert.equal(nativeRun.stdout, node.stdout, native);
+      // The trace, compared whole, but a difference is shown at its first line.
+      if (nativeRun.stderr !== node.stderr) {
+        const a = nativeRun.stderr.split("\n");
+        const b = node.stderr.split("\n");
         const first = a.findIndex((line, i) => line !== b[i]);
-        assert.fail(`${native} differs from Node at output line ${first + 1}:\n  ${a[first]}\n  ${b[first]}`);
+        assert.fail(`${native}'s trace differs from Node's at line ${first + 1}:\n  ${a[first]}\n  ${b[first]}`);
       }
     }
   },
