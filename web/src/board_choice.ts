@@ -38,7 +38,8 @@ choice.add(new Option(CLASSIC_BOARD, String(BoardKind.Classic)));
 choice.add(new Option(EXTENDED_BOARD, String(BoardKind.Extended)));
 const line = element("p", "extras board-line");
 line.append(label, " ", choice);
-document.querySelector(".main-column")?.append(line);
+// Beside the examples, under the main window.
+document.querySelector(".main-column .extras")?.after(line);
 
 const windowTitle = document.getElementById("window-title-text") as HTMLElement;
 

@@ -299,6 +299,27 @@ describe("the inspector's interrupts", () => {
       { inspector: true },
     ));
 
+  test("a slowed run shows the handler being entered when a toggle raises its line", () =>
+    withProgram(
+      PRESSES,
+      async (page) => {
+        await page.select("#inspector-speed", "10");
+        await pressInInspector(page, "Run to breakpoint");
+        await waitForState(page, "running");
+        // The main loop: the current record is the JMP loop.
+        await page.waitForSelector('.inspector-current[data-address="8"]', { timeout: 30_000 });
+        await selectView(page, "Port A", "Taster");
+        await click(page, "Port A bit 0");
+        await page.waitForSelector(`.inspector-current[data-address="${HANDLER_RECORD}"]`, { timeout: 30_000 });
+        await page.waitForFunction(() =>
+          [...document.querySelectorAll(".inspector-interrupt-fact")].some((f) => f.textContent === "Nesting depth: 1"),
+        );
+        await pressInInspector(page, "Stop");
+        await waitForState(page, "idle");
+      },
+      { inspector: true },
+    ));
+
   test("the classic board says it has no interrupt devices, and Raise is off", () =>
     withProgram(
       PRESSES,
