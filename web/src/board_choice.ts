@@ -28,6 +28,8 @@ function keptBoard(): BoardKind {
 }
 
 let board = keptBoard();
+// The board the machine was last given.
+let sentBoard: BoardKind | null = null;
 
 const label = element("label", "", `${BOARD_CHOICE}:`);
 label.htmlFor = "board";
@@ -57,13 +59,21 @@ export function setBoard(kind: BoardKind): void {
   } catch {
     // Not kept, but chosen all the same.
   }
-  send({ type: "board", kind });
+  // A change of board forgets what step back could undo: only a new board
+  // goes to the machine.
+  if (kind !== sentBoard) handOver();
+}
+
+function handOver(): void {
+  sentBoard = board;
+  send({ type: "board", kind: board });
 }
 
 choice.addEventListener("change", () => setBoard(Number(choice.value) as BoardKind));
 // The machine's board changes between runs only.
 onStateChange(() => (choice.disabled = isRunning()));
+// The worker takes messages once its module is ready.
 onWorkerMessage((data) => {
-  if (data.type === "ready") setBoard(board);
+  if (data.type === "ready") handOver();
 });
 setBoard(board);
