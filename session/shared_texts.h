@@ -80,6 +80,8 @@ inline constexpr std::string_view kInterruptsTitle = "Interrupts";
 inline constexpr std::string_view kLineColumn = "Line";
 inline constexpr std::string_view kVectorColumn = "Vector";
 inline constexpr std::string_view kPendingColumn = "Pending";
+// The Pending column of a line that is pending; empty for one that is not.
+inline constexpr std::string_view kLinePending = "yes";
 inline constexpr std::string_view kNoInterruptLines = "No line is enabled or pending.";
 inline constexpr std::string_view kClassicBoardLines =
     "The classic board has no interrupt devices; choose the Extended board to use them.";
