@@ -362,6 +362,7 @@ void WriteTexts(std::ostream& out) {
         {"LINE_COLUMN", texts::kLineColumn},
         {"VECTOR_COLUMN", texts::kVectorColumn},
         {"PENDING_COLUMN", texts::kPendingColumn},
+        {"LINE_PENDING", texts::kLinePending},
         {"NO_INTERRUPT_LINES", texts::kNoInterruptLines},
         {"CLASSIC_BOARD_LINES", texts::kClassicBoardLines},
         {"NESTING_DEPTH", texts::kNestingDepth},

@@ -6,6 +6,7 @@ import {
   CLASSIC_BOARD_LINES,
   INTERRUPTS_TITLE,
   LINE_COLUMN,
+  LINE_PENDING,
   NESTING_DEPTH,
   NO_INTERRUPT_LINES,
   PENDING_COLUMN,
@@ -97,7 +98,7 @@ export function showInterrupts(view: Interrupts): void {
     const cells = lineRows.rows[i].cells;
     setText(cells[0], String(line));
     setText(cells[1], String(vector));
-    setText(cells[2], pending ? "yes" : "");
+    setText(cells[2], pending ? LINE_PENDING : "");
   });
   lineTable.hidden = rows.length === 0;
   empty.hidden = rows.length > 0;
