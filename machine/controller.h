@@ -188,8 +188,11 @@ class Controller final : public IController,
     // Scripted inputs' clock; nullptr for none. Only while no run is in progress.
     void SetTimeListener(TimeListener* listener) { timeListener_ = listener; }
     // Between two instructions, the timer and the time listener look at the
-    // clock at least once per this many instructions.
-    static constexpr std::uint64_t kPollEvery = 1000;
+    // clock at least once per this many instructions: some 20 to 100 µs at
+    // full speed, fine enough for a 1 ms timer, and rare enough that reading
+    // the host's clock costs the loop little. Runs on the virtual clock look
+    // at it at the start of every millisecond's slice as well.
+    static constexpr std::uint64_t kPollEvery = 16384;
 
     // Runner and debugger extras. Set them only while no run is in progress.
     void SetStepLimit(std::uint64_t limit) { stepLimit_ = limit; }

@@ -9,7 +9,6 @@
 // instructions only, the work the program gets done.
 #include <benchmark/benchmark.h>
 
-#include <utility>
 #include <vector>
 
 #include "bare_switch.h"
@@ -37,21 +36,6 @@ void RunOnWorker(benchmark::State& st, const Loop& loop) {
         benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);
 }
 
-// The handler of BM_WorkerTimerEveryMillisecond, at kHandler: saves akku,
-// counts the tick, restores akku and returns.
-constexpr Word kHandler = 20;
-void LoadTickHandler(Controller& c) {
-    Memory& memory = c.State().memory;
-    Word at = kHandler;
-    for (const auto& [opcode, operand] : {std::pair{OP_STAD, 30},
-                                          {OP_LDAD, 31},
-                                          {OP_ADDU, 1},
-                                          {OP_STAD, 31},
-                                          {OP_LDAD, 30},
-                                          {OP_RETN, -1}})
-        memory.Write(at++, Instruction::Make(static_cast<std::uint8_t>(opcode), operand));
-}
-
 void RunExtended(benchmark::State& st, Word timerPeriod) {
     Controller controller(1024);
     controller.SetBoardKind(BoardKind::Extended);
@@ -60,17 +44,13 @@ void RunExtended(benchmark::State& st, Word timerPeriod) {
     for (auto _ : st) {
         st.PauseTiming();
         LoadArithmetic(controller, kIterations);
-        if (timerPeriod > 0) {
-            LoadTickHandler(controller);
-            controller.Interrupts().SetVector(ports::kTimerLine, kHandler);
-            controller.Devices().Write(ports::kTimer, timerPeriod, controller.Io().Ticks());
-        }
+        if (timerPeriod > 0) StartTimer(controller, timerPeriod);
         st.ResumeTiming();
         controller.Run();
         controller.Wait();
         if (controller.LastHalt() != HaltReason::Stop) st.SkipWithError("no STOP");
         executed += ArithmeticInstructions(kIterations);
-        ticks += controller.State().memory.Get(31);
+        ticks += controller.State().memory.Get(kTickCount);
     }
     st.counters["instructions/s"] =
         benchmark::Counter(static_cast<double>(executed), benchmark::Counter::kIsRate);

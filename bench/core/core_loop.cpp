@@ -1,12 +1,17 @@
 // A plain executable for instruction counting under callgrind and for one-run
 // speed comparisons: runs one of the benchmark loops and prints what it did.
-//   core_loop [arithmetic|call_ret|bp_locals] [iterations] [worker|virtual|bare|compare]
+//   core_loop [arithmetic|call_ret|bp_locals] [iterations]
+//   [worker|virtual|bare|compare|boards|timer]
 // "worker" (the default) runs through Controller::Run on the worker thread;
 // "virtual" runs the same loop on this thread dispatching through the abstract
 // IInstructionSet, to count what the final type saves; "bare" runs the
 // arithmetic loop in the plain switch interpreter of bare_switch.cpp;
 // "compare" times the worker against the bare switch, alternating, and prints
-// the ratio of their rates.
+// the ratio of their rates; "boards" times the worker on the classic board,
+// on the extended board with no line enabled, and with the timer raising line
+// 0 every millisecond into a short handler, alternating, and prints each
+// extended rate (of the loop's own instructions) as a share of the classic one;
+// "timer" runs the loop once with that timer, for counting under callgrind.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +102,42 @@ int Compare(const bench::Loop& loop, Word iterations) {
     return 0;
 }
 
+// The worker's processor time for the loop on the given board; timerPeriod 0: no timer.
+double BoardSeconds(Controller& controller, const bench::Loop& loop, Word iterations,
+                    BoardKind board, Word timerPeriod, std::uint64_t& ticks) {
+    controller.SetBoardKind(board);
+    loop.load(controller, iterations);
+    if (timerPeriod > 0) bench::StartTimer(controller, timerPeriod);
+    const double seconds = Seconds([&] { RunOnWorker(controller); });
+    ticks = timerPeriod > 0
+                ? static_cast<std::uint64_t>(controller.State().memory.Get(bench::kTickCount))
+                : 0;
+    return seconds;
+}
+
+int CompareBoards(const bench::Loop& loop, Word iterations) {
+    constexpr int kRounds = 15;
+    Controller controller(1024);
+    double classic = 1e30, extended = 1e30, timer = 1e30;
+    std::uint64_t ticks = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        std::uint64_t unused = 0;
+        classic = std::min(
+            classic, BoardSeconds(controller, loop, iterations, BoardKind::Classic, 0, unused));
+        extended = std::min(
+            extended, BoardSeconds(controller, loop, iterations, BoardKind::Extended, 0, unused));
+        timer = std::min(timer,
+                         BoardSeconds(controller, loop, iterations, BoardKind::Extended, 1, ticks));
+    }
+    const double n = static_cast<double>(loop.instructions(static_cast<std::uint64_t>(iterations)));
+    std::printf("classic board:              %.1f M instructions/s\n", n / classic / 1e6);
+    std::printf("extended, no line enabled:  %.1f M instructions/s (%.1f %%)\n", n / extended / 1e6,
+                100 * classic / extended);
+    std::printf("extended, 1 ms timer:       %.1f M instructions/s (%.1f %%), %llu ticks\n",
+                n / timer / 1e6, 100 * classic / timer, static_cast<unsigned long long>(ticks));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,11 +152,19 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (std::strcmp(mode, "compare") == 0) return Compare(loop, iterations);
+        if (std::strcmp(mode, "boards") == 0) return CompareBoards(loop, iterations);
         Controller controller(1024);
         loop.load(controller, iterations);
         std::uint64_t steps = 0;
         if (std::strcmp(mode, "virtual") == 0) {
             steps = RunThroughInterface(controller);
+        } else if (std::strcmp(mode, "timer") == 0) {
+            controller.SetBoardKind(BoardKind::Extended);
+            loop.load(controller, iterations);
+            bench::StartTimer(controller, 1);
+            steps =
+                RunOnWorker(controller) -
+                6 * static_cast<std::uint64_t>(controller.State().memory.Get(bench::kTickCount));
         } else if (bareMode) {
             std::vector<Instruction> records = RecordsOf(controller);
             steps = bench::RunBareSwitch(records).steps;
