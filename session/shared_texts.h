@@ -80,7 +80,7 @@ inline constexpr std::string_view kInterruptsTitle = "Interrupts";
 inline constexpr std::string_view kLineColumn = "Line";
 inline constexpr std::string_view kVectorColumn = "Vector";
 inline constexpr std::string_view kPendingColumn = "Pending";
-// The pending column of a line that waits to be serviced; empty otherwise.
+// The Pending column of a line that is pending; empty for one that is not.
 inline constexpr std::string_view kLinePending = "yes";
 inline constexpr std::string_view kNoInterruptLines = "No line is enabled or pending.";
 inline constexpr std::string_view kClassicBoardLines =

@@ -8,8 +8,9 @@ namespace tavrin::share {
 namespace {
 
 // Each field is a tag byte, its length (LEB128) and its bytes; each tag at
-// most once. Absent fields are left out. The end tag closes the payload, so
-// that one cut between two fields is not taken for a shorter one.
+// most once. Absent fields are left out: the classic board writes no board
+// field, so its links stay as they were before the board could be chosen. The end tag closes the
+// payload, so that one cut between two fields is not taken for a shorter one.
 enum Tag : char {
     kEnd = '.',
     kSourceName = 'N',
@@ -17,7 +18,10 @@ enum Tag : char {
     kExerciseName = 'E',
     kExerciseText = 'X',
     kBuiltIn = 'B',
+    kBoard = 'K',
 };
+// The board field's one value; the classic board is the field's absence.
+constexpr std::string_view kExtendedBoardName = "extended";
 constexpr std::size_t kMaxNameBytes = 255;
 
 bool IsUtf8(std::string_view text) {
@@ -114,15 +118,16 @@ std::string EncodePayload(const Payload& payload) {
         Field(out, kExerciseText, payload.exerciseFile->text);
     }
     if (!payload.builtInExercise.empty()) Field(out, kBuiltIn, payload.builtInExercise);
+    if (payload.extendedBoard) Field(out, kBoard, kExtendedBoardName);
     out += kEnd;
     return out;
 }
 
 std::optional<Payload> DecodePayload(std::string_view bytes) {
     if (bytes.size() > kMaxPayloadBytes) return std::nullopt;
-    std::array<std::optional<std::string_view>, 5> fields;
-    constexpr std::array<Tag, 5> kTags = {kSourceName, kSourceBytes, kExerciseName, kExerciseText,
-                                          kBuiltIn};
+    std::array<std::optional<std::string_view>, 6> fields;
+    constexpr std::array<Tag, 6> kTags = {kSourceName,   kSourceBytes, kExerciseName,
+                                          kExerciseText, kBuiltIn,     kBoard};
     if (!bytes.ends_with(kEnd)) return std::nullopt;
     bytes.remove_suffix(1);
     std::size_t at = 0;
@@ -143,10 +148,12 @@ std::optional<Payload> DecodePayload(std::string_view bytes) {
         fields[index] = bytes.substr(at, length);
         at += length;
     }
-    const auto& [sourceName, sourceBytes, exerciseName, exerciseText, builtIn] = fields;
+    const auto& [sourceName, sourceBytes, exerciseName, exerciseText, builtIn, board] = fields;
     if (sourceName.has_value() != sourceBytes.has_value()) return std::nullopt;
     if (exerciseName.has_value() != exerciseText.has_value()) return std::nullopt;
     if (builtIn && builtIn->empty()) return std::nullopt;
+    // A board this reader does not know would run the program on the wrong one.
+    if (board && *board != kExtendedBoardName) return std::nullopt;
     Payload payload;
     if (sourceName)
         payload.source = SharedSource{std::string(*sourceName), std::string(*sourceBytes)};
@@ -154,6 +161,7 @@ std::optional<Payload> DecodePayload(std::string_view bytes) {
         payload.exerciseFile =
             SharedExerciseFile{std::string(*exerciseName), std::string(*exerciseText)};
     if (builtIn) payload.builtInExercise = std::string(*builtIn);
+    payload.extendedBoard = board.has_value();
     if (!PayloadProblem(payload).empty()) return std::nullopt;
     return payload;
 }

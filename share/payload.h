@@ -1,6 +1,7 @@
 // What a share link carries: a source with its name, an exercise (the file's
-// name and text, or the name of a built-in one), or both. The bytes are kept
-// as they are, line ends and 8-bit characters included.
+// name and text, or the name of a built-in one), or both, and the board they
+// run on. The bytes are kept as they are, line ends and 8-bit characters
+// included.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,9 @@ struct Payload {
     std::optional<SharedSource> source;
     std::optional<SharedExerciseFile> exerciseFile;
     std::string builtInExercise;  // the name of a built-in exercise; empty for none
+    // The extended board. Links made before the board could be chosen carry
+    // no board and open on the classic one.
+    bool extendedBoard = false;
     bool operator==(const Payload&) const = default;
 };
 

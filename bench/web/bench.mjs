@@ -6,6 +6,8 @@
 //  - a flood of OUTs to Port A (in the "Leds" view): OUTs per second, and the
 //    frames per second the page paints meanwhile,
 //  - Stop during that flood: from the click to the idle buttons,
+//  - a 1 ms timer on the extended board: ticks taken per second, and Stop
+//    while it ticks,
 //  - time to interactive and every byte the page loads, from a local server.
 // Usage: node bench/web/bench.mjs [--native PATH] [--turns N] [--rounds R] [--flood-seconds S]
 // Build first: scripts/web.sh --build, and a native tavrin-run (scripts/run.sh
@@ -43,6 +45,13 @@ const native =
 const COUNT = `n = 0\nloop:\n        LDAD n\n        ADDU 1\n        STAD n\n        CMPU ${turns}\n        JNZ loop\n`;
 const FLOOD = "        IOPTU 65537\nloop:\n        ADDU 1\n        OUT\n        JMP loop\n";
 const instructions = 5 * turns + 1;
+// The timer every 1 ms on line 0; its handler counts the ticks on Port A.
+const TICKS =
+  "ticks = 0\n        JMP main\n        JMP on_tick\nmain:\n" +
+  "        LDAU 0\n        IOPTU 32774\n        OUT\n        LDAU 1\n        IOPTU 32775\n        OUT\n" +
+  "        IOPTU 32777\n        OUT\nloop:\n        JMP loop\non_tick:\n        PUSH\n" +
+  "        LDAD ticks\n        ADDU 1\n        STAD ticks\n        IOPTU 65537\n        OUT\n" +
+  "        POP\n        RETN $FFFFFFFF\n";
 
 // Milliseconds from a click on Run to the idle buttons, measured in the page,
 // and how often the inspector's status changed meanwhile.
@@ -203,6 +212,36 @@ try {
   report("OUT flood to Port A", `${(outRate / 1e6).toFixed(2)} M OUTs/s`, ">= 1 M/s", outRate >= 1e6);
   report("frames painted during the flood", `${fps.toFixed(1)} per second, ${(flood.pictures / (flood.runMs / 1000)).toFixed(1)} new LED pictures per second`, ">= 20 fps", fps >= 20);
   report("Stop during the flood", `${flood.stopMs.toFixed(1)} ms from the click to the idle buttons`, "<= 100 ms", flood.stopMs <= 100);
+
+  // A 1 ms timer: the ticks its handler counted, and Stop while it ticks.
+  await page.evaluate(() => {
+    const board = document.querySelector("#board");
+    board.value = [...board.options].find((o) => o.text === "Extended").value;
+    board.dispatchEvent(new Event("change"));
+  });
+  await loadFile(page, writeSource("ticks.asm", TICKS));
+  await click(page, "Programm");
+  await answerDialog(page, "Ok");
+  const timer = await page.evaluate((seconds) => {
+    return new Promise((resolve) => {
+      const button = (name) => [...document.querySelectorAll("button")].find((b) => b.textContent === name);
+      const started = performance.now();
+      button("Run").click();
+      setTimeout(() => {
+        const runMs = performance.now() - started;
+        const stopClicked = performance.now();
+        new MutationObserver(() => {
+          if (document.body.dataset.state === "idle") resolve({ runMs, stopMs: performance.now() - stopClicked });
+        }).observe(document.body, { attributes: true });
+        button("Stop").click();
+      }, seconds * 1000);
+    });
+  }, floodSeconds);
+  await page.waitForFunction((f) => f.value !== "", {}, field);
+  const ticks = Number(await field.evaluate((f) => f.value));
+  const tickRate = ticks / (timer.runMs / 1000);
+  report("1 ms timer on the extended board", `${tickRate.toFixed(0)} ticks taken per second`, ">= 800/s", tickRate >= 800);
+  report("Stop while the timer ticks", `${timer.stopMs.toFixed(1)} ms from the click to the idle buttons`, "<= 100 ms", timer.stopMs <= 100);
 } finally {
   await browser.close();
   await server.close();

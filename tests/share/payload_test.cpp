@@ -36,6 +36,8 @@ std::vector<Case> Carried() {
                        "NOP\n"},
           SharedExerciseFile{"\xe2\x82\xac.toml", std::string(300, 'x')},
           {}}},
+        {"a source on the extended board", {SharedSource{"timer.asm", "NOP\n"}, {}, {}, true}},
+        {"a built-in exercise on the extended board", {{}, {}, "blink.toml", true}},
     };
 }
 
@@ -136,6 +138,32 @@ TEST(Payload, DamagedBytesAreRefused) {
                                           "S\x00.",
                                           10))
                     .has_value());
+}
+
+// The classic board writes no board field, so its links are the bytes they
+// were before the board could be chosen and old links open on it; the
+// extended board adds one field that older readers refuse rather than run on
+// the wrong board.
+TEST(Payload, TheBoardIsOneFieldOnlyOnTheExtendedBoard) {
+    const std::string classic = std::string("N\x05") + "a.asm" + "S\x01" + "x.";
+    Payload payload{SharedSource{"a.asm", "x"}, {}, {}};
+    EXPECT_EQ(EncodePayload(payload), classic);
+    EXPECT_EQ(DecodePayload(classic), payload);
+    EXPECT_FALSE(DecodePayload(classic)->extendedBoard);
+    payload.extendedBoard = true;
+    const std::string extended = classic.substr(0, classic.size() - 1) + "K\x08" + "extended.";
+    EXPECT_EQ(EncodePayload(payload), extended);
+    EXPECT_EQ(DecodePayload(extended), payload);
+
+    const std::string body = classic.substr(0, classic.size() - 1);
+    const std::string refused[] = {
+        body + "K\x07" + "classic.",        body + "K\x08" + "EXTENDED.",
+        body + std::string("K\x00.", 3),    body + "K\x08" + "extended" + "K\x08" + "extended.",
+        std::string("K\x08") + "extended.",  // a board alone carries nothing to open
+    };
+    for (const std::string& bytes : refused)
+        EXPECT_FALSE(DecodePayload(bytes).has_value()) << testing::PrintToString(bytes);
+    EXPECT_EQ(PayloadProblem(Payload{{}, {}, {}, true}), "a link needs a source or an exercise");
 }
 
 }  // namespace

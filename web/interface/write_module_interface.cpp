@@ -2,8 +2,8 @@
 // time, from the C++ that defines it, and the modules' export lists for the
 // linker from the same tables:
 //   - module_interface.ts: the board's port count; the halt codes, the
-//     controller's halt reasons, the panel modes and the share payload's fields
-//     as enums; a reader for each view the worker takes from
+//     controller's halt reasons, the panel modes, the board kinds (with their
+//     names) and the share payload's fields as enums; a reader for each view the worker takes from
 //     the module's memory (web/wasm/module_interface.h);
 //   - shared_texts.ts: the texts the desktop and the page both show, and the
 //     speeds the inspector offers (session/shared_texts.h);
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "board/port_model.h"
+#include "machine/board_kind.h"
 #include "machine/controller.h"
 #include "machine/port_map.h"
 #include "session/shared_texts.h"
@@ -78,6 +79,8 @@ constexpr std::string_view NameOf(web::ShareField field) {
             return "ExerciseText";
         case web::ShareField::BuiltInExercise:
             return "BuiltInExercise";
+        case web::ShareField::Board:
+            return "Board";
     }
     return {};
 }
@@ -96,6 +99,16 @@ constexpr std::string_view NameOf(HaltReason reason) {
             return "StepLimit";
         case HaltReason::Breakpoint:
             return "Breakpoint";
+    }
+    return {};
+}
+
+constexpr std::string_view NameOf(BoardKind kind) {
+    switch (kind) {
+        case BoardKind::Classic:
+            return "Classic";
+        case BoardKind::Extended:
+            return "Extended";
     }
     return {};
 }
@@ -172,6 +185,8 @@ Field FieldOf(std::string_view name, std::size_t offset) {
     fields.push_back(FieldOf<type>(#name, offsetof(web::PanelView, name)));
 #define TAVRIN_INSPECTOR_FIELD(type, name) \
     fields.push_back(FieldOf<type>(#name, offsetof(web::InspectorView, name)));
+#define TAVRIN_INTERRUPT_FIELD(type, name) \
+    fields.push_back(FieldOf<type>(#name, offsetof(web::InterruptView, name)));
 
 std::vector<Field> PanelViewFields() {
     std::vector<Field> fields;
@@ -182,6 +197,12 @@ std::vector<Field> PanelViewFields() {
 std::vector<Field> InspectorViewFields() {
     std::vector<Field> fields;
     TAVRIN_INSPECTOR_VIEW(TAVRIN_INSPECTOR_FIELD)
+    return fields;
+}
+
+std::vector<Field> InterruptViewFields() {
+    std::vector<Field> fields;
+    TAVRIN_INTERRUPT_VIEW(TAVRIN_INTERRUPT_FIELD)
     return fields;
 }
 
@@ -332,6 +353,24 @@ void WriteTexts(std::ostream& out) {
         {"CHECK_RUNS_TESTS", texts::kCheckRunsTests},
         {"CHECKING", texts::kChecking},
         {"CHECK_POINTS", texts::kCheckPoints},
+        {"BOARD_CHOICE", texts::kBoardChoice},
+        {"CLASSIC_BOARD", texts::kClassicBoard},
+        {"EXTENDED_BOARD", texts::kExtendedBoard},
+        {"BOARD_CHOICE_TIP", texts::kBoardChoiceTip},
+        {"EXTENDED_BOARD_TITLE", texts::kExtendedBoardTitle},
+        {"INTERRUPTS_TITLE", texts::kInterruptsTitle},
+        {"LINE_COLUMN", texts::kLineColumn},
+        {"VECTOR_COLUMN", texts::kVectorColumn},
+        {"PENDING_COLUMN", texts::kPendingColumn},
+        {"LINE_PENDING", texts::kLinePending},
+        {"NO_INTERRUPT_LINES", texts::kNoInterruptLines},
+        {"CLASSIC_BOARD_LINES", texts::kClassicBoardLines},
+        {"NESTING_DEPTH", texts::kNestingDepth},
+        {"SELECTED_LINE", texts::kSelectedLine},
+        {"TIMER_STOPPED", texts::kTimerStopped},
+        {"TIMER_RUNNING", texts::kTimerRunning},
+        {"RAISE_BUTTON", texts::kRaiseButton},
+        {"RAISE_TIP", texts::kRaiseTip},
     };
     for (const auto& [name, text] : texts)
         out << "export const " << name << " = " << Quoted(text) << ";\n";
@@ -366,10 +405,22 @@ void WriteModuleInterface(std::ostream& out) {
     WriteEnum<HaltReason>(out, "Why the last run ended, as the controller records it.",
                           "HaltReason");
     WriteEnum<PortMode>(out, "A port panel's view.", "PortMode");
+    WriteEnum<BoardKind>(out, "The board the machine runs on, as tavrin_set_board takes it.",
+                         "BoardKind");
+    out << "\n// Each board's name, as links and the page's settings keep it "
+           "(machine/board_kind.h).\n"
+           "export const BOARD_NAMES: Readonly<Record<BoardKind, string>> = {\n";
+    for (const auto& [name, value] : Enumerators<BoardKind>()) {
+        out << "  [BoardKind." << name
+            << "]: " << Quoted(BoardKindName(static_cast<BoardKind>(value))) << ",\n";
+    }
+    out << "};\n";
     WriteEnum<web::ShareField>(out, "The fields of a share link's payload.", "ShareField");
     WriteView(out, "What one port panel's widgets are to show", "PanelView", PanelViewFields());
     WriteView(out, "A copy of the machine for the inspector", "InspectorView",
               InspectorViewFields());
+    WriteView(out, "The interrupt lines and devices for the inspector", "InterruptView",
+              InterruptViewFields());
 }
 
 // Written whole or not at all: the build must not go on with half a file.

@@ -14,6 +14,7 @@ import {
   placeholder,
 } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap, insertNewline, insertTab } from "@codemirror/commands";
+import { currentBoard } from "./board_choice";
 import { sharedExercise } from "./check";
 import { askSave, message } from "./dialogs";
 import { errorMark, lineEnds, markedLine, setMarkedLine, wordHighlighting } from "./editor_extensions";
@@ -410,6 +411,7 @@ async function share(): Promise<void> {
   const made = await makeShareLink(pageBase(), {
     source: { name: filePart(fileName), bytes },
     exercise: sharedExercise(),
+    board: currentBoard(),
   });
   if ("problem" in made) {
     await error(`No link was made: ${made.problem}. Hand out the files instead.`);

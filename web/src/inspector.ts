@@ -1,11 +1,12 @@
 // The inspector beside the main window: the registers, the memory listing with
-// the record at cp highlighted, the stack and the internal cells, refreshed at
-// frame rate while it is shown, and the stepping, breakpoint and speed
-// controls. The page asks the worker for a copy of the machine at most once a
+// the record at cp highlighted, the stack, the internal cells and the
+// interrupts (interrupt_view.ts), refreshed at frame rate while it is shown,
+// and the stepping, breakpoint and speed controls. The page asks the worker for a copy of the machine at most once a
 // frame and only while the inspector is shown; the worker answers between two
 // slices of a run with what changed.
 import { element, setText } from "./elements";
 import { HALT_TEXTS, INSPECTOR_SPEEDS, STEP_BACK_NOTE } from "./generated/shared_texts";
+import { interruptsPart, showInterrupts } from "./interrupt_view";
 import { isIdle, isRunning, onStateChange, runStarted } from "./main_window";
 import {
   breakpointList,
@@ -137,7 +138,7 @@ cellsPart.append(element("div", "inspector-scroll"));
 cellsPart.lastElementChild!.append(cells.element);
 
 const left = element("div", "inspector-left");
-left.append(registers, stackPart, cellsPart);
+left.append(registers, stackPart, cellsPart, interruptsPart);
 
 const memoryPart = section("Memory (double-click a record to set or clear a breakpoint)", "inspector-memory");
 memoryPart.append(memoryScroll);
@@ -197,6 +198,7 @@ function showInspection(view: Inspection): void {
   if (cp !== currentRecord()) followCp(cp);
   showStack(view);
   cells.setRows(view.cells);
+  showInterrupts(view.interrupts);
   showStatus(view);
   applyButtonStates();
 }

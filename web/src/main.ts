@@ -5,6 +5,7 @@ import "./window_fit";
 import "./panel_magnifier";
 import "./keyboard_view";
 import "./inspector";
+import { setBoard } from "./board_choice";
 import { onLineRequested, openSharedExercise, setCheckSource } from "./check";
 import { message } from "./dialogs";
 import { editorText, goToLine, openSharedSource } from "./editor";
@@ -35,6 +36,8 @@ async function openLink(): Promise<void> {
     return;
   }
   if (shared.source !== null && !(await openSharedSource(shared.source))) return;
+  // The board the link was made on; a link from before the choice: Classic.
+  setBoard(shared.board);
   history.replaceState(history.state, "", location.href.replace(/#.*$/s, ""));
   await openSharedExercise(shared.exercise);
   document.body.dataset.link = "opened";

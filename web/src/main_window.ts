@@ -113,6 +113,7 @@ function panelInput(index: number) {
     toggle: (bit: number, down: boolean) =>
       send({ type: "toggle", panel: index, bit, down, seq: ++sentSeq }),
     text: (text: string) => send({ type: "text", panel: index, text, seq: ++sentSeq }),
+    entered: () => send({ type: "entered", panel: index, seq: ++sentSeq }),
   };
 }
 

@@ -9,6 +9,8 @@ export interface PanelInput {
   redisplay(): void;
   toggle(bit: number, down: boolean): void;
   text(text: string): void;
+  // The "Direct" field's number taken: Enter, or leaving the field after typing.
+  entered(): void;
 }
 
 const css = (rgb: Rgb) => `rgb(${rgb[0]}, ${rgb[1]}, ${rgb[2]})`;
@@ -72,6 +74,9 @@ export class PortPanel {
     this.direct.setAttribute("aria-label", `${title} value`);
     place(this.direct, layout.direct);
     this.direct.hidden = true;
+    // As the desktop's field: Enter always takes the number, leaving the field
+    // only after something was typed since the last time it was taken.
+    let typed = false;
     // The user types digits only; the program's value may still show a "-".
     this.direct.addEventListener("beforeinput", (event) => {
       if (event.data !== null && /[^0-9]/.test(event.data)) event.preventDefault();
@@ -80,6 +85,17 @@ export class PortPanel {
       const cleaned = this.direct.value.replace(/[^0-9-]/g, "");
       if (cleaned !== this.direct.value) this.direct.value = cleaned;
       input.text(this.direct.value);
+      typed = true;
+    });
+    const take = () => {
+      typed = false;
+      input.entered();
+    };
+    this.direct.addEventListener("keydown", (event) => {
+      if (event.key === "Enter") take();
+    });
+    this.direct.addEventListener("blur", () => {
+      if (typed) take();
     });
     element.append(this.direct);
 

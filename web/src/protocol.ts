@@ -38,8 +38,19 @@ export interface PanelLayout {
 // to Delay that the worker serves before it goes on, which never reach the
 // page), and why the last run ended as the controller records it: written by
 // the build from the module's C++.
-import { Halt, HaltReason } from "./generated/module_interface";
-export { Halt, HaltReason };
+import { BoardKind, Halt, HaltReason } from "./generated/module_interface";
+export { BoardKind, Halt, HaltReason };
+
+// The interrupt lines (each enabled or pending one: line, vector, pending)
+// and the extended board's devices; times in ms, 0 while the timer stops.
+export interface Interrupts {
+  extended: boolean;
+  lines: { line: number; vector: number; pending: boolean }[];
+  depth: number;
+  selectedLine: number;
+  period: number;
+  timeToTick: number;
+}
 
 // A copy of the machine for the inspector, with only what changed since the
 // previous copy where that is large: the memory's changed records from
@@ -58,6 +69,7 @@ export interface Inspection {
   memory: Int32Array | null; // (opcode, operand) per record
   cells: [number, number][];
   sources: { lines: number[]; texts: string[] } | null;
+  interrupts: Interrupts;
 }
 
 export type ToWorker =
@@ -70,6 +82,9 @@ export type ToWorker =
   | { type: "redisplay"; panel: number; seq: number }
   | { type: "toggle"; panel: number; bit: number; down: boolean; seq: number }
   | { type: "text"; panel: number; text: string; seq: number }
+  | { type: "entered"; panel: number; seq: number }
+  | { type: "board"; kind: BoardKind }
+  | { type: "raise"; line: number }
   | { type: "answer"; text: string | null }
   | { type: "closed" }
   | { type: "step" }

@@ -2,7 +2,7 @@
 // by the module (the same code as tavrin-run --link, so both give the same
 // link); a link's data is inflated by the browser's own "deflate-raw"
 // decompression and then read by the module again.
-import { ShareField as Field } from "./generated/module_interface";
+import { BOARD_NAMES, BoardKind, ShareField as Field } from "./generated/module_interface";
 import { pageModule } from "./grammar";
 import * as heap from "./heap";
 import type { TavrinModule } from "./tavrin_web.js";
@@ -15,6 +15,7 @@ export type SharedExercise = { file: SharedFile } | { builtIn: string } | null;
 export interface Shared {
   source: SharedFile | null;
   exercise: SharedExercise;
+  board: BoardKind; // links made before the board could be chosen: Classic
 }
 
 const utf8 = new TextEncoder();
@@ -42,6 +43,7 @@ export async function makeShareLink(
   } else if (exercise !== null) {
     setField(core, Field.BuiltInExercise, utf8.encode(exercise.builtIn));
   }
+  if (shared.board === BoardKind.Extended) setField(core, Field.Board, utf8.encode(BOARD_NAMES[shared.board]));
   const baseBytes = utf8.encode(base);
   const link = heap.withBytes(core, baseBytes, (pointer) =>
     core.UTF8ToString(core._tavrin_share_link(pointer, baseBytes.length)),
@@ -112,6 +114,7 @@ export async function readShareLink(fragment: string): Promise<Shared | null> {
     exercise: exerciseName
       ? { file: { name: text.decode(exerciseName), bytes: field(Field.ExerciseText)! } }
       : builtIn && { builtIn: text.decode(builtIn) },
+    board: field(Field.Board) !== null ? BoardKind.Extended : BoardKind.Classic,
   };
 }
 

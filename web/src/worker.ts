@@ -7,13 +7,15 @@
 // the module either: this worker paces it, running the instructions that are
 // due at each timer tick as recorded steps (which step back can undo).
 import createTavrin, { type TavrinModule } from "./tavrin_web.js";
-import { BOARD_PORTS, readInspectorView, readPanelView } from "./generated/module_interface";
+import { BOARD_PORTS, readInspectorView, readInterruptView, readPanelView } from "./generated/module_interface";
 import * as heap from "./heap";
 import {
+  type BoardKind,
   Halt,
   HaltReason,
   type FromWorker,
   type Inspection,
+  type Interrupts,
   type PanelLayout,
   type PanelView,
   type ToWorker,
@@ -97,6 +99,8 @@ let speed = 0;
 // which the controller's own halt record does not know of; forgotten at the
 // next command that changes the machine.
 let stoppedBetweenPieces = false;
+// The board chosen during a run, for the runs after it.
+let boardAfterRun: BoardKind | null = null;
 
 // A timer that can be cut short: `keepWake` holds the way to end it early
 // while it runs, and null after.
@@ -251,6 +255,10 @@ async function run(steps = 0): Promise<void> {
     await yieldToEvents();
   }
   running = false;
+  if (boardAfterRun !== null) {
+    core._tavrin_set_board(boardAfterRun);
+    boardAfterRun = null;
+  }
   publish(true);
   const report = halt === Halt.Fault ? latin1At(core._tavrin_fault_report()) : "";
   post({ type: "halted", halt: halt as Halt, report });
@@ -271,6 +279,23 @@ function readSources(): { lines: number[]; texts: string[] } {
     texts.push(latin1At(core._tavrin_source_text(i)));
   }
   return { lines, texts };
+}
+
+function readInterrupts(): Interrupts {
+  const view = readInterruptView(core, core._tavrin_interrupts());
+  const words = core.HEAP32;
+  const lines: Interrupts["lines"] = [];
+  for (let i = 0, at = view.lines >> 2; i < view.lineCount; ++i, at += 3) {
+    lines.push({ line: words[at], vector: words[at + 1], pending: words[at + 2] !== 0 });
+  }
+  return {
+    extended: view.extended !== 0,
+    lines,
+    depth: view.depth,
+    selectedLine: view.selectedLine,
+    period: view.period,
+    timeToTick: view.timeToTick,
+  };
 }
 
 function inspect(): Inspection {
@@ -324,6 +349,7 @@ function inspect(): Inspection {
     memory,
     cells,
     sources,
+    interrupts: readInterrupts(),
   };
 }
 
@@ -395,6 +421,15 @@ self.onmessage = (event: MessageEvent<ToWorker>) => {
     case "inspect":
       post({ type: "inspection", inspection: inspect() });
       return;
+    case "board":
+      // The board changes between runs only: a link opened during a run
+      // chooses the board for the runs after it.
+      if (running) boardAfterRun = message.kind;
+      else core._tavrin_set_board(message.kind);
+      return;
+    case "raise":
+      core._tavrin_raise(message.line);
+      return;
     case "stop":
       if (!running) return;
       stopWanted = true;
@@ -427,6 +462,9 @@ self.onmessage = (event: MessageEvent<ToWorker>) => {
       withBytes(heap.latin1Bytes(message.text), (pointer) =>
         core._tavrin_user_text(message.panel, pointer),
       );
+      break;
+    case "entered":
+      core._tavrin_number_entered(message.panel);
       break;
   }
   appliedSeq = message.seq;

@@ -95,6 +95,22 @@ describe("exercise checks", () => {
         "Port B: expected 1 2 4 8 16 32 64 128 1, got 1 2 4 8 16 32 64 128 256",
       ],
     },
+    // On the extended board, with input events and the timer on the virtual
+    // clock: the same points and differences as tavrin-run --check.
+    {
+      exercise: "press_count.toml",
+      title: "Count the presses (press_count.toml)",
+      right: "4/4 points",
+      wrong: "1/4 points",
+      failure: ["three presses", "FAIL", "Port B: expected 1 2 3 4 5 6 7 8 9 10, got 1 2"],
+    },
+    {
+      exercise: "tick_sum.toml",
+      title: "Sum while the timer ticks (tick_sum.toml)",
+      right: "3/3 points",
+      wrong: "1/3 points",
+      failure: ["a long sum, many ticks", "FAIL", "Port B: expected 2001000, got 169"],
+    },
   ];
   for (const c of BUILT_IN) {
     test(`built-in ${c.exercise}: the right program passes, the wrong one fails`, () =>

@@ -1,6 +1,7 @@
 // Share links and the embedded page, in headless Chromium: a link made by
 // "Share" opens the same source and exercise in a fresh browser context and
-// checks to the same points, a link from today's format still opens, a damaged
+// checks to the same points, the board travels with a link, a link from
+// today's format still opens, a damaged
 // link changes nothing, a link over 64 KiB is refused, tavrin-run --link gives
 // the page's link, and "?embed" shows the main window and the editor only.
 import assert from "node:assert/strict";
@@ -80,6 +81,20 @@ async function check(page) {
     rows: [...document.querySelectorAll(".check-results tbody tr")].map((tr) => [...tr.cells].map((c) => c.textContent)),
   }));
 }
+
+async function chooseBoard(page, name) {
+  const choice = await byName(page, "Board:", "combobox");
+  await choice.evaluate((s, name) => {
+    s.value = [...s.options].find((o) => o.text === name).value;
+    s.dispatchEvent(new Event("change"));
+  }, name);
+}
+
+const boardShown = (page) =>
+  page.evaluate(() => ({
+    choice: document.querySelector("#board").selectedOptions[0].text,
+    title: document.querySelector("#window-title-text").textContent,
+  }));
 
 const heading = (page) => page.$eval(".editor-title", (h) => h.textContent);
 const editorLines = (page) =>
@@ -257,6 +272,45 @@ describe("share links", () => {
       );
       assert.equal(await page.$eval(".editor-share", (line) => line.hidden), true);
     }));
+
+  // The board chosen where the link was made opens with it; a link made on
+  // the classic board (and every link from before the choice) carries none
+  // and opens on the classic board even where Extended was kept.
+  test("the extended board travels with a link, and a link without a board opens on the classic one", async () => {
+    let extendedLink;
+    let classicLink;
+    await withPage(async (page) => {
+      await loadFile(page, writeSource("timer.asm", "NOP\nSTOP\n"));
+      classicLink = await share(page);
+      await chooseBoard(page, "Extended");
+      extendedLink = await share(page);
+    });
+    assert.notEqual(extendedLink, classicLink);
+    const opened = await freshPage(extendedLink);
+    try {
+      await opened.waitForSelector("body[data-link=opened]");
+      assert.deepEqual(await boardShown(opened), { choice: "Extended", title: "Tavrin (Extended board)" });
+      assert.deepEqual(opened.errors, []);
+    } finally {
+      await opened.close();
+    }
+    // A page that kept the extended board from an earlier visit.
+    const page = await openPage(fixture.browser, fixture.server.url, {
+      beforeLoad: async (page) => {
+        await fakeSaveAndCopy(page);
+        await page.evaluateOnNewDocument(() => localStorage.setItem("tavrin-board", "extended"));
+      },
+    });
+    try {
+      assert.deepEqual(await boardShown(page), { choice: "Extended", title: "Tavrin (Extended board)" });
+      await page.goto(classicLink, { waitUntil: "load" });
+      await page.waitForSelector("body[data-link=opened]");
+      assert.deepEqual(await boardShown(page), { choice: "Classic", title: "Tavrin" });
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await page.close();
+    }
+  });
 
   test("tavrin-run --link gives the link that Share gives", () =>
     withPage(async (page) => {

@@ -114,7 +114,7 @@ describe("phones", () => {
             assert.ok(section.height > 40, `${section.name}: ${section.height} px high`);
             if (i > 0) assert.ok(section.top >= layout.sections[i - 1].bottom, `${section.name} below`);
           });
-          assert.equal(layout.sections.length, 4);
+          assert.equal(layout.sections.length, 5);
           let top = layout.window.bottom;
           for (const pane of layout.panes) {
             assert.ok(pane.top >= top, `${pane.id} below what comes before it`);

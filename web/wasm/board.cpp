@@ -9,6 +9,12 @@ Board::Board() {
     controller.Io().SetClock(&clock);
 }
 
+void Board::SetBoardKind(BoardKind kind) {
+    Controller& controller = session.Machine();
+    controller.SetBoardKind(kind);
+    panels.RaiseLinesOn(kind == BoardKind::Extended ? &controller : nullptr);
+}
+
 void Board::Defer(Pending what) {
     pending = what;
     session.Stop();

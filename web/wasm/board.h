@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "board/board.h"
+#include "machine/board_kind.h"
 #include "session/session.h"
 #include "web/wasm/module_interface.h"
 
@@ -60,6 +61,9 @@ struct Board {
 
     // Ends the slice after the current instruction, with this request.
     void Defer(Pending what);
+    // The board the machine runs on; the extended one's port input raises
+    // lines 1 to 4. Only between runs.
+    void SetBoardKind(BoardKind kind);
 
     Session session;
     tavrin::Board panels;
@@ -67,9 +71,9 @@ struct Board {
     PageClock clock{*this};
     Pending pending = Pending::None;
     std::string pendingText;  // the input dialog's message or the message box's text
-    Word pendingDelay = 0;       // milliseconds
-    std::string report;          // the last text handed to the page
-    Word errorLine = 0;          // the last parser error's source line
+    Word pendingDelay = 0;    // milliseconds
+    std::string report;       // the last text handed to the page
+    Word errorLine = 0;       // the last parser error's source line
 };
 
 // The one machine of the module, made at its first use.

@@ -19,6 +19,8 @@ using namespace tavrin::web;
 
 struct Inspection {
     MachineSnapshot snapshot;
+    std::vector<std::int32_t> lines;  // (line, vector, pending) per line
+    web::InterruptView interruptView{};
     std::vector<std::int32_t> memory;
     std::vector<std::int32_t> cells;
     std::string faultReport;
@@ -138,6 +140,34 @@ double tavrin_steps() {
 // Undoes the last recorded instruction; 0 when there is nothing to undo.
 int tavrin_step_back() {
     return TheBoard().session.Machine().StepBack() ? 1 : 0;
+}
+
+// The interrupt lines and devices as they are now, a posted raise pending;
+// valid until the next call.
+const web::InterruptView* tavrin_interrupts() {
+    Inspection& in = TheInspection();
+    const tavrin::InterruptView view = TheBoard().session.Machine().ViewInterrupts();
+    in.lines.clear();
+    for (const InterruptLineState& line : view.lines) {
+        in.lines.push_back(line.line);
+        in.lines.push_back(line.vector);
+        in.lines.push_back(line.pending ? 1 : 0);
+    }
+    web::InterruptView& v = in.interruptView;
+    v.extended = view.extended ? 1 : 0;
+    v.depth = view.depth;
+    v.selectedLine = view.devices.selectedLine;
+    v.period = view.devices.period;
+    v.timeToTick = view.timeToTick;
+    v.lineCount = static_cast<std::int32_t>(view.lines.size());
+    v.lines = AddressOf(in.lines.data());
+    return &v;
+}
+
+// The inspector's "Raise": a raise from outside the program, applied before
+// the next instruction and dropped there when the line is disabled.
+void tavrin_raise(int line) {
+    TheBoard().session.Machine().PostRaise(line);
 }
 
 void tavrin_set_breakpoint(int address, int set) {

@@ -39,6 +39,7 @@ enum class ShareField : int {
     ExerciseName = 2,
     ExerciseText = 3,
     BuiltInExercise = 4,
+    Board = 5,  // "extended", or nothing for the classic board
 };
 
 // An address in the module's memory: a pointer there is 32 bits wide.
@@ -76,12 +77,28 @@ using RegisterWords = std::array<std::int32_t, kRegisterCount>;
     FIELD(WasmAddress, faultReport)   \
     FIELD(RegisterWords, registers)
 
+// The interrupt lines and the extended board's devices for the inspector:
+// extended is 1 on the extended board; lines holds (line, vector, pending)
+// for each of lineCount lines that are enabled or pending, in line order; the
+// period and the time to the next tick are in ms, 0 while the timer stops.
+#define TAVRIN_INTERRUPT_VIEW(FIELD)  \
+    FIELD(std::int32_t, extended)     \
+    FIELD(std::int32_t, depth)        \
+    FIELD(std::int32_t, selectedLine) \
+    FIELD(std::int32_t, period)       \
+    FIELD(std::int32_t, timeToTick)   \
+    FIELD(std::int32_t, lineCount)    \
+    FIELD(WasmAddress, lines)
+
 #define TAVRIN_VIEW_MEMBER(type, name) type name;
 struct PanelView {
     TAVRIN_PANEL_VIEW(TAVRIN_VIEW_MEMBER)
 };
 struct InspectorView {
     TAVRIN_INSPECTOR_VIEW(TAVRIN_VIEW_MEMBER)
+};
+struct InterruptView {
+    TAVRIN_INTERRUPT_VIEW(TAVRIN_VIEW_MEMBER)
 };
 #undef TAVRIN_VIEW_MEMBER
 
@@ -92,12 +109,15 @@ struct InspectorView {
                   #name ": a view holds 32-bit words; addresses are WasmAddress");
 TAVRIN_PANEL_VIEW(TAVRIN_VIEW_WORDS)
 TAVRIN_INSPECTOR_VIEW(TAVRIN_VIEW_WORDS)
+TAVRIN_INTERRUPT_VIEW(TAVRIN_VIEW_WORDS)
 #undef TAVRIN_VIEW_WORDS
 #define TAVRIN_VIEW_SIZE(type, name) +sizeof(type)
 static_assert(std::is_standard_layout_v<PanelView> &&
               sizeof(PanelView) == 0 TAVRIN_PANEL_VIEW(TAVRIN_VIEW_SIZE));
 static_assert(std::is_standard_layout_v<InspectorView> &&
               sizeof(InspectorView) == 0 TAVRIN_INSPECTOR_VIEW(TAVRIN_VIEW_SIZE));
+static_assert(std::is_standard_layout_v<InterruptView> &&
+              sizeof(InterruptView) == 0 TAVRIN_INTERRUPT_VIEW(TAVRIN_VIEW_SIZE));
 #undef TAVRIN_VIEW_SIZE
 
 // The C functions the page calls: EXPORT(name, type with the parameters'
@@ -123,6 +143,8 @@ static_assert(std::is_standard_layout_v<InspectorView> &&
     EXPORT(tavrin_redisplay, void(int panel))                                                  \
     EXPORT(tavrin_user_toggle, void(int panel, int bit, int down))                             \
     EXPORT(tavrin_user_text, void(int panel, const char* text))                                \
+    EXPORT(tavrin_number_entered, void(int panel))                                             \
+    EXPORT(tavrin_set_board, void(int kind))                                                   \
     EXPORT(tavrin_panel_generation, std::uint32_t(int panel))                                  \
     EXPORT(tavrin_panel_view, const tavrin::web::PanelView*(int panel))                        \
     /* The inspector (inspector_exports.cpp). */                                               \
@@ -138,6 +160,8 @@ static_assert(std::is_standard_layout_v<InspectorView> &&
     EXPORT(tavrin_step_back, int())                                                            \
     EXPORT(tavrin_set_breakpoint, void(int address, int set))                                  \
     EXPORT(tavrin_clear_breakpoints, void())                                                   \
+    EXPORT(tavrin_interrupts, const tavrin::web::InterruptView*())                             \
+    EXPORT(tavrin_raise, void(int line))                                                       \
     /* The editor's grammar (grammar_exports.cpp). */                                          \
     EXPORT(tavrin_word_styles, const char*())                                                  \
     EXPORT(tavrin_classify_line, const std::uint32_t*(const char* line, int length))           \

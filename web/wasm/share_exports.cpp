@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/board_kind.h"
 #include "share/share_link.h"
 #include "web/wasm/module_interface.h"
 
@@ -15,6 +16,9 @@ namespace {
 
 using namespace tavrin::share;
 using tavrin::web::ShareField;
+
+// The board field's text: the extended board's name; the classic board has none.
+constexpr std::string_view kExtended = tavrin::BoardKindName(tavrin::BoardKind::Extended);
 
 // The payload being made, or the one last opened.
 Payload payload;
@@ -63,6 +67,9 @@ void tavrin_share_set(int field, const char* bytes, int length) {
             break;
         case ShareField::BuiltInExercise:
             payload.builtInExercise = value;
+            break;
+        case ShareField::Board:
+            payload.extendedBoard = value == kExtended;
             break;
         default:
             break;
@@ -113,6 +120,8 @@ const std::uint32_t* tavrin_share_field(int field) {
             return payload.exerciseFile ? Hand(payload.exerciseFile->text) : nullptr;
         case ShareField::BuiltInExercise:
             return payload.builtInExercise.empty() ? nullptr : Hand(payload.builtInExercise);
+        case ShareField::Board:
+            return payload.extendedBoard ? Hand(kExtended) : nullptr;
         default:
             return nullptr;
     }

@@ -170,12 +170,28 @@ void tavrin_redisplay(int panel) {
     if (PortModel* p = Panel(panel)) p->Redisplay();
 }
 
+// The user's input goes through the board, which raises the panel's line on
+// the extended board.
 void tavrin_user_toggle(int panel, int bit, int down) {
-    if (PortModel* p = Panel(panel)) p->UserToggle(bit, down != 0);
+    if (Panel(panel) != nullptr)
+        TheBoard().panels.UserToggle(static_cast<std::size_t>(panel), bit, down != 0);
 }
 
 void tavrin_user_text(int panel, const char* text) {
-    if (PortModel* p = Panel(panel)) p->UserText(text);
+    if (Panel(panel) != nullptr) TheBoard().panels.UserText(static_cast<std::size_t>(panel), text);
+}
+
+// The "Direct" field's number taken: Enter, or leaving the field after a change.
+void tavrin_number_entered(int panel) {
+    if (Panel(panel) != nullptr) TheBoard().panels.NumberEntered(static_cast<std::size_t>(panel));
+}
+
+// The board, a BoardKind: only between runs; unknown kinds change nothing.
+void tavrin_set_board(int kind) {
+    if (kind == static_cast<int>(BoardKind::Classic) ||
+        kind == static_cast<int>(BoardKind::Extended)) {
+        TheBoard().SetBoardKind(static_cast<BoardKind>(kind));
+    }
 }
 
 std::uint32_t tavrin_panel_generation(int panel) {
