@@ -167,8 +167,9 @@ int Check(const cli::Options& options) {
     return allPassed ? kStopped : kTestFailed;
 }
 
-// Prints the share link of an exercise file and, if given, a source file. The
-// exercise must be one the page can open, so a refused one makes no link.
+// Prints the share link of an exercise file and, if given, a source file, and
+// the board with --board extended. The exercise must be one the page can open,
+// so a refused one makes no link.
 int Link(const cli::Options& options) {
     const auto fileName = [](const std::string& path) {
         return std::filesystem::path(path).filename().string();
@@ -188,6 +189,9 @@ int Link(const cli::Options& options) {
     }
     share::Payload payload;
     payload.exerciseFile = share::SharedExerciseFile{exerciseName, *exerciseFile.bytes};
+    // The page then runs the student's program on the board the tests use.
+    payload.extendedBoard =
+        options.board == BoardKind::Extended || loaded.exercise->board == BoardKind::Extended;
     if (!options.linkSource.empty()) {
         const SourceRead source = ReadSourceFile(options.linkSource);
         if (!source.bytes) {

@@ -247,9 +247,10 @@ ParsedOptions Combined(Options options) {
         if (options.Checking() || options.jobs != 0 || options.report != CheckReport::Text ||
             options.steps != 0 || options.ports != decltype(options.ports){} || options.noDelay ||
             options.json || options.dumpMemory || options.listing || options.trace ||
-            options.board != BoardKind::Classic || !options.inputs.empty() || options.realTime) {
+            !options.inputs.empty() || options.realTime) {
             return Error(
-                "--link makes a link only; it takes no other options than --base and --embed");
+                "--link makes a link only; it takes no other options than --base, --embed and "
+                "--board");
         }
         if (options.base.empty()) return Error("--link needs --base URL, the page's address");
         if (options.files.size() > 1) return Error("--link takes at most one SOURCE");
@@ -344,7 +345,7 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args) {
 std::string UsageText() {
     return "Usage: tavrin-run [OPTIONS] FILE\n"
            "       tavrin-run --check EXERCISE [-j N] [--report FORMAT] FILE...\n"
-           "       tavrin-run --link EXERCISE [SOURCE] --base URL [--embed]\n"
+           "       tavrin-run --link EXERCISE [SOURCE] --base URL [--embed] [--board BOARD]\n"
            "Assembles FILE into a fresh 1024-record controller and runs it until it stops.\n"
            "With --check, runs the tests of the exercise file on every FILE instead.\n"
            "With --link, prints a link to the page at URL that opens the exercise and SOURCE.\n"

@@ -379,7 +379,7 @@ const std::string kCheckAlone =
     "with --board, --press, --set, --real-time, --steps, --port, --no-delay, --json, "
     "--dump-memory, --listing or --trace";
 const std::string kLinkAlone =
-    "--link makes a link only; it takes no other options than --base and --embed";
+    "--link makes a link only; it takes no other options than --base, --embed and --board";
 const std::string kListingAlone =
     "--listing assembles only; it cannot be combined with --json, --trace, --steps, --press, "
     "--set or --real-time";
@@ -601,8 +601,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Refused(kCheckAlone)},
         UsageCase{
             "ListingWithSet", {"--listing", "--set", "A=1@0", "{src}"}, Refused(kListingAlone)},
-        UsageCase{"LinkWithBoard",
-                  {"--link", "ex.toml", "--base", "http://x/", "--board", "extended"},
+        UsageCase{"LinkWithPress",
+                  {"--link", "ex.toml", "--base", "http://x/", "--press", "A:1@0"},
                   Refused(kLinkAlone)},
         UsageCase{"LinkToAMissingExercise",
                   {"--link", "none.toml", "--base", "http://x/"},
@@ -846,6 +846,14 @@ TEST_F(Runner, LinkCarriesTheExerciseAndTheSourceByteForByte) {
     ASSERT_TRUE(alone.out.starts_with("https://s.example/?embed#v1.")) << alone.out;
     EXPECT_EQ(OpenLink(alone.out.substr(0, alone.out.size() - 1)),
               (tavrin::share::Payload{{}, SharedExerciseFile{"ex.toml", kCountDownExercise}, {}}));
+
+    // The page opens on the extended board.
+    const Outcome chosen = Run("", {"--link", (dir_ / "ex.toml").string(), "--board", "extended",
+                                    "--base", "https://s.example/"});
+    EXPECT_EQ(chosen.exit, 0) << chosen.err;
+    EXPECT_EQ(
+        OpenLink(chosen.out.substr(0, chosen.out.size() - 1)),
+        (tavrin::share::Payload{{}, SharedExerciseFile{"ex.toml", kCountDownExercise}, {}, true}));
 }
 
 // No link is printed when the page could not open it: the exercise refused,
@@ -884,7 +892,7 @@ TEST_F(Runner, LinkRefusesWhatThePageCouldNotOpen) {
 const std::string kUsageText =
     "Usage: tavrin-run [OPTIONS] FILE\n"
     "       tavrin-run --check EXERCISE [-j N] [--report FORMAT] FILE...\n"
-    "       tavrin-run --link EXERCISE [SOURCE] --base URL [--embed]\n"
+    "       tavrin-run --link EXERCISE [SOURCE] --base URL [--embed] [--board BOARD]\n"
     "Assembles FILE into a fresh 1024-record controller and runs it until it stops.\n"
     "With --check, runs the tests of the exercise file on every FILE instead.\n"
     "With --link, prints a link to the page at URL that opens the exercise and SOURCE.\n"
