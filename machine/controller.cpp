@@ -167,7 +167,7 @@ InterruptView Controller::ViewInterrupts() {
         }
     }
     view.devices = devices_.State();
-    view.timeToTick = devices_.TimeToTick(io_.Ticks());
+    view.timeToTick = devices_.TimeToTick();
     return view;
 }
 

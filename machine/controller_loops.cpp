@@ -44,6 +44,8 @@ std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resumi
     // The first instruction of a run is not stopped by its breakpoint, so
     // that Run continues from one.
     bool checkBreakpoint = resuming;
+    // The timer stood still while the machine was halted.
+    if (!resuming && devices_.TimerRunning()) devices_.Resume(io_.ClockNow());
     for (;;) {
         const std::optional<HaltReason> halt =
             NeedsObservedLoop() ? ObservedLoop(budget, checkBreakpoint) : FullSpeedLoop(budget);
@@ -57,12 +59,22 @@ std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resumi
 }
 
 void Controller::PollTime() {
-    // Up to where step back started, the ticks set aside are raised at their
-    // steps instead of the live clock's.
-    if (steps_ < replayUntil_) return;
+    // Up to where step back started, the timer's states and ticks set aside
+    // are taken at their steps instead of the live clock's; the time spent
+    // going over them again does not count.
+    if (steps_ < replayUntil_) {
+        devices_.Resume(io_.ClockNow());
+        return;
+    }
     const Word now = io_.Ticks();
     if (timeListener_ != nullptr) timeListener_->TimeReached(now);
-    if (devices_.TickDue(now)) ApplyInput({ports::kTimerLine, devices_.State()});
+    const DeviceState before = devices_.State();
+    if (devices_.TickDue(now)) {
+        ApplyInput({ports::kTimerLine, devices_.State()});
+    } else if (recordingInputs_ && !(devices_.State() == before)) {
+        // Time passed: an input too, so that stepping forward again repeats it.
+        inputsSinceStep_.push_back({kNoLine, devices_.State()});
+    }
 }
 
 void Controller::DelayEnded() {
@@ -99,6 +111,7 @@ void Controller::TakeInputs(bool recording) {
         replay_.pop_back();
         for (const AppliedInput& input : due.inputs) ApplyInput(input);
         readAgain = due.read;
+        devices_.Resume(io_.ClockNow());
     } else if (Timed()) {
         PollTime();
     }

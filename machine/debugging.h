@@ -36,12 +36,13 @@ struct MachineSnapshot {
     InterruptView interrupts;
 };
 
-// A raise that came from outside the program (a timer tick, a port's input,
-// a raise by hand), as a step applied it. Step back keeps it so that stepping
-// forward again raises it at the same step; a tick carries the timer's state
-// after it.
+// An input from outside the program, as a step applied it: a raise (a timer
+// tick, a port's input, a raise by hand), or the timer's time running down.
+// Step back keeps it so that stepping forward again applies it at the same
+// step; the timer's inputs carry its state after them.
+inline constexpr Word kNoLine = -1;  // only the timer's state: nothing raised
 struct AppliedInput {
-    Word line = 0;
+    Word line = kNoLine;
     std::optional<DeviceState> devicesAfter;
 };
 

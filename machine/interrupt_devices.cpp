@@ -1,5 +1,8 @@
 #include "machine/interrupt_devices.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace tavrin {
 
 namespace {
@@ -38,7 +41,8 @@ void InterruptDevices::Write(Word port, Word value, Word now) {
             break;
         case ports::kTimer:
             state_.period = value > 0 ? value : 0;
-            state_.due = value > 0 ? WrapAdd(now, value) : 0;
+            state_.remaining = state_.period;
+            lastSeen_ = now;
             break;
         default:
             break;
@@ -46,17 +50,20 @@ void InterruptDevices::Write(Word port, Word value, Word now) {
 }
 
 bool InterruptDevices::TickDue(Word now) {
-    if (state_.period <= 0 || Distance(state_.due, now) < 0) return false;
-    state_.due = WrapAdd(state_.due, state_.period);
-    if (Distance(state_.due, now) >= 0) state_.due = WrapAdd(now, state_.period);
+    // A clock that went back (another clock installed) counts as no time.
+    const Word elapsed = std::max(Distance(lastSeen_, now), 0);
+    lastSeen_ = now;
+    if (state_.period <= 0) return false;
+    // In 64 bits: a period and a wait may each be up to 2^31 - 1 ms.
+    std::int64_t left = std::int64_t{state_.remaining} - elapsed;
+    if (left > 0) {
+        state_.remaining = static_cast<Word>(left);
+        return false;
+    }
+    left += state_.period;  // the next tick keeps the period's rhythm...
+    state_.remaining =
+        static_cast<Word>(left > 0 ? left : state_.period);  // ...unless it too passed
     return true;
-}
-
-Word InterruptDevices::TimeToTick(Word now) const {
-    if (state_.period <= 0) return 0;
-    // Clamped: after a step back the clock may read far from the restored due time.
-    const Word left = Distance(now, state_.due);
-    return left <= 0 ? 0 : left > state_.period ? state_.period : left;
 }
 
 }  // namespace tavrin

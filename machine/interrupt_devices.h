@@ -10,12 +10,13 @@
 
 namespace tavrin {
 
-// Everything the devices hold, for step back and the debugger view. `due` is
-// the clock reading (ms, 32 bits, wrapping) of the timer's next tick.
+// Everything the devices hold, for step back and the debugger view. The timer
+// keeps the time left to its next tick rather than a clock reading, so that it
+// can stand still while the machine is halted.
 struct DeviceState {
     Word selectedLine = 0;
-    Word period = 0;  // ms; 0 while stopped
-    Word due = 0;
+    Word period = 0;     // ms; 0 while stopped
+    Word remaining = 0;  // ms to the next tick while running
 
     bool operator==(const DeviceState&) const = default;
 };
@@ -32,13 +33,17 @@ class InterruptDevices {
     Word Read(Word port, Word now) const;
     void Write(Word port, Word value, Word now);
 
-    // The timer's tick: true when a period has ended by `now`; the next one is
-    // then due one period later. Periods missed entirely (a long delay, a busy
-    // host) give one tick, as a pending line can be raised only once.
+    // The clock has moved on to `now` while the machine ran: true when the
+    // timer's period has ended, the next tick then being one period later.
+    // Periods missed entirely (a long delay, a busy host) give one tick, as a
+    // pending line can be raised only once.
     bool TickDue(Word now);
+    // A run starts after the machine was halted: the time since the last look
+    // at the clock does not count, so stepping and breakpoints pile up no ticks.
+    void Resume(Word now) { lastSeen_ = now; }
     bool TimerRunning() const { return state_.period > 0; }
-    // Milliseconds to the next tick; 0 while stopped or overdue.
-    Word TimeToTick(Word now) const;
+    // Milliseconds to the next tick, as of the last look at the clock; 0 while stopped.
+    Word TimeToTick() const { return state_.period > 0 ? state_.remaining : 0; }
 
     // Line select 0, timer stopped.
     void Reset() { state_ = DeviceState{}; }
@@ -48,6 +53,7 @@ class InterruptDevices {
   private:
     InterruptController& lines_;
     DeviceState state_;
+    Word lastSeen_ = 0;  // the clock's reading at the last look
 };
 
 }  // namespace tavrin

@@ -114,7 +114,9 @@ class IoUnit final : public IIoUnit {
     void SetInterruptDevices(InterruptDevices* devices) { devices_ = devices; }
     void SetClockObserver(ClockObserver* observer) { clockObserver_ = observer; }
     // What the tick port reads now: the installed clock's, else the host's.
-    Word Ticks() { return Sampled(clock_ != nullptr ? clock_->Ticks() : HostTicks()); }
+    Word Ticks() { return Sampled(ClockNow()); }
+    // The same clock, read without counting as the instruction's read.
+    Word ClockNow() { return clock_ != nullptr ? clock_->Ticks() : HostTicks(); }
     // The clock and the random numbers are inputs from outside: what the
     // last instruction read of them (the tick, date or random port, or the
     // clock for the timer), and, for stepping forward after a step back, the

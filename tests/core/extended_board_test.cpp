@@ -279,10 +279,11 @@ loop:
 )");
     constexpr int kSteps = 400;
     std::vector<MachinePoint> forward{PointOf(controller())};
+    // Each step continues the run, so the time between two counts for the timer.
     for (int step = 1; step <= kSteps; ++step) {
-        if (step % 7 == 0) clock.Advance(1);  // the clock moves while stepping
+        if (step % 7 == 0) clock.Advance(1);
         if (step % 45 == 0) controller().PostRaise(2);
-        ASSERT_EQ(controller().RunStepsHere(1), HaltReason::StepLimit);
+        ASSERT_EQ(controller().RunStepsHere(1, true), HaltReason::StepLimit);
         forward.push_back(PointOf(controller()));
     }
     ASSERT_GT(Variable("ticks"), 5);
@@ -296,10 +297,30 @@ loop:
     // Forward again with the clock going on: the same inputs at the same steps.
     for (int step = 1; step <= kSteps; ++step) {
         if (step % 7 == 0) clock.Advance(1);
-        ASSERT_EQ(controller().RunStepsHere(1), HaltReason::StepLimit);
+        ASSERT_EQ(controller().RunStepsHere(1, true), HaltReason::StepLimit);
         ASSERT_EQ(PointOf(controller()), forward[static_cast<std::size_t>(step)])
             << "stepping forward again, step " << step;
     }
+}
+
+TEST_F(ExtendedBoard, TheTimerStandsStillWhileTheMachineIsHaltedBetweenSteps) {
+    Programm(std::string(kVectorTable) + R"(
+        IOPTU 32777 ; LDAU 5 ; OUT
+loop:
+        JMP loop
+)");
+    ASSERT_EQ(controller().RunStepsHere(16), HaltReason::StepLimit);  // the timer is set
+    ASSERT_EQ(controller().ViewInterrupts().timeToTick, 5);
+    for (int step = 0; step < 20; ++step) {
+        clock.Advance(3);  // time passes between the steps, not in them
+        ASSERT_EQ(controller().RunStepsHere(1), HaltReason::StepLimit);
+    }
+    EXPECT_EQ(Variable("ticks"), 0);
+    EXPECT_EQ(controller().ViewInterrupts().timeToTick, 5);
+    // Running on, the time counts again.
+    clock.Advance(5);
+    ASSERT_EQ(controller().RunStepsHere(1, true), HaltReason::StepLimit);
+    EXPECT_EQ(controller().Interrupts().Depth(), 1);
 }
 
 TEST_F(ExtendedBoard, ChangingTheBoardResetsTheLines) {
