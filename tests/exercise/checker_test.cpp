@@ -9,6 +9,7 @@
 
 #include "exercise/exercise_file.h"
 #include "tests/support/case_name.h"
+#include "tests/support/port_a_programs.h"
 
 namespace tavrin::exercise {
 namespace {
@@ -230,19 +231,8 @@ TEST(SystemPorts, TheDateIsFixedUnlessTheTestGivesATime) {
         CheckSource(OneTest("time = -1\n[test.expect]\noutput = [-1]\n"), source).AllPassed());
 }
 
-// Waits for Port A to read non-zero, then shows the tick it saw it at and the value.
-const char* const kPollPortA =
-    "IOPTU 65537\nwait: ; IN ; CMPU 0 ; JZ wait\n"
-    "STAD v ; IOPTU 32770 ; IN ; IOPTU 0 ; OUT ; LDAD v ; OUT\n";
-
-// Line 1 (Port A's input) counted by a handler that shows the tick it came at
-// and the value read; the main program waits for two.
-const char* const kCountPortA =
-    "JMP main\nJMP on_a\n"
-    "main: ; LDAU 1 ; IOPTU 32774 ; OUT ; LDAU 1 ; IOPTU 32775 ; OUT\n"
-    "wait: ; LDAD n ; CMPU 2 ; JNZ wait\nSTOP\n"
-    "on_a: ; PUSH ; IOPTU 32770 ; IN ; IOPTU 0 ; OUT ; IOPTU 65537 ; IN ; IOPTU 0 ; OUT\n"
-    "LDAD n ; ADDU 1 ; STAD n ; POP ; RETN $FFFFFFFF\n";
+using tavrin::test::kCountPortA;
+using tavrin::test::kPollPortA;
 
 TEST(InputEvents, ComeAtTheirMillisecondOnEitherBoard) {
     struct Case {
