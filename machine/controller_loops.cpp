@@ -63,7 +63,7 @@ void Controller::PollTime() {
     // are taken at their steps instead of the live clock's; the time spent
     // going over them again does not count.
     if (steps_ < replayUntil_) {
-        devices_.Resume(io_.ClockNow());
+        if (devices_.TimerRunning()) devices_.Resume(io_.ClockNow());
         return;
     }
     const Word now = io_.Ticks();
@@ -111,7 +111,7 @@ void Controller::TakeInputs(bool recording) {
         replay_.pop_back();
         for (const AppliedInput& input : due.inputs) ApplyInput(input);
         readAgain = due.read;
-        devices_.Resume(io_.ClockNow());
+        if (devices_.TimerRunning()) devices_.Resume(io_.ClockNow());
     } else if (Timed()) {
         PollTime();
     }
