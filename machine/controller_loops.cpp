@@ -31,7 +31,8 @@ std::optional<HaltReason> Controller::RunSlice(std::uint64_t maxSteps, bool cont
     }
     if (!resuming) {
         runBudget_ = 0;
-        stopRequested_.fetch_and(kInterruptBit);  // a new run: only pending interrupt work stays
+        // A new run: only pending interrupt work and posted raises stay.
+        stopRequested_.fetch_and(kInterruptBit | kInputBit);
     }
     running_.store(1);
     const std::optional<HaltReason> halt = RunLoops(maxSteps, resuming || continuing);
@@ -47,8 +48,14 @@ std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resumi
     // The timer stood still while the machine was halted.
     if (!resuming && devices_.TimerRunning()) devices_.Resume(io_.ClockNow());
     for (;;) {
+        // While the timer runs, the full-speed loop comes back here every
+        // kPollEvery instructions and reads the clock as it starts again.
+        const bool observed = NeedsObservedLoop();
+        std::uint64_t round = !observed && Timed() ? std::min(budget, kPollEvery) : budget;
+        const std::uint64_t afterRound = budget - round;
         const std::optional<HaltReason> halt =
-            NeedsObservedLoop() ? ObservedLoop(budget, checkBreakpoint) : FullSpeedLoop(budget);
+            observed ? ObservedLoop(round, checkBreakpoint) : FullSpeedLoop(round);
+        budget = afterRound + round;
         if (halt) {
             lastHalt_ = *halt;
             return halt;
@@ -146,18 +153,14 @@ std::optional<HaltReason> Controller::FullSpeedLoop(std::uint64_t& budget) {
     // Nothing run here is recorded, so older records no longer lead back.
     ForgetUndo();
     recordingInputs_ = false;
-    // While the timer runs (or scripted inputs wait), the budget is taken in
-    // rounds of kPollEvery instructions with a look at the clock before each.
-    const bool timed = Timed();
-    if (timed) PollTime();
+    if (Timed()) PollTime();
     // Bound here rather than through isa_, so that the compiler sees that the
     // instructions work on state_ and keeps what they do not touch in registers.
     InstructionSet isa(state_);
     const std::span<const Instruction> records = state_.memory.Records();
     const std::uint64_t stepsBefore = steps_;
     const std::uint64_t budgetBefore = budget;
-    std::uint64_t rest = timed ? budget - std::min(budget, kPollEvery) : 0;
-    std::uint64_t left = budget - rest;
+    std::uint64_t left = budget;
     std::optional<HaltReason> halt;
     // cp lives in a register; state_.cp holds it whenever anything else can look.
     Word cp = state_.cp.Get();
@@ -182,21 +185,15 @@ std::optional<HaltReason> Controller::FullSpeedLoop(std::uint64_t& budget) {
         // interrupt check's) and of the budget.
         if (left == 0 || stopRequested_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
             state_.cp.Set(cp);
-            steps_ = stepsBefore + (budgetBefore - rest - left);
+            steps_ = stepsBefore + (budgetBefore - left);
             const Request request = ServeRequests(true);
             if (request == Request::Stop) halt = HaltReason::Request;
-            if (request != Request::Continue) break;
-            if (left == 0) {
-                if (rest == 0) break;
-                left = std::min(rest, kPollEvery);
-                rest -= left;
-                PollTime();
-            }
+            if (request != Request::Continue || left == 0) break;
             cp = state_.cp.Get();  // the interrupt check may have entered a handler
         }
     }
-    budget = rest + left;
-    steps_ = stepsBefore + (budgetBefore - budget);
+    budget = left;
+    steps_ = stepsBefore + (budgetBefore - left);
     return halt;
 }
 
