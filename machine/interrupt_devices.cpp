@@ -12,8 +12,7 @@ Word Distance(Word earlier, Word later) {
 }
 }  // namespace
 
-Word InterruptDevices::Read(Word port, Word now) const {
-    (void)now;
+Word InterruptDevices::Read(Word port) const {
     switch (port) {
         case ports::kLineSelect:
             return state_.selectedLine;

@@ -29,8 +29,9 @@ class InterruptDevices {
         return port >= ports::kLineSelect && port <= ports::kTimer;
     }
 
-    // IN and OUT of one of the four ports; `now` is the clock's tick reading.
-    Word Read(Word port, Word now) const;
+    // IN and OUT of one of the four ports; `now` is the clock's tick reading,
+    // which only the timer's restart needs.
+    Word Read(Word port) const;
     void Write(Word port, Word value, Word now);
 
     // The clock has moved on to `now` while the machine ran: true when the

@@ -100,8 +100,7 @@ Word IoUnit::ReadPort(Word port) {
         default:
             break;
     }
-    if (devices_ != nullptr && InterruptDevices::IsDevicePort(port))
-        return devices_->Read(port, Ticks());
+    if (devices_ != nullptr && InterruptDevices::IsDevicePort(port)) return devices_->Read(port);
     if (!ports::IsExternal(port)) return 0;
     return external_ != nullptr ? external_->Read(port) : 0;
 }
