@@ -48,14 +48,22 @@ std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resumi
     // The timer stood still while the machine was halted.
     if (!resuming && devices_.TimerRunning()) devices_.Resume(io_.ClockNow());
     for (;;) {
-        // While the timer runs, the full-speed loop comes back here every
+        // While the timer runs, the full-speed loop is woken for its ticks;
+        // failing that, or for a time listener, it comes back here every
         // kPollEvery instructions and reads the clock as it starts again.
         const bool observed = NeedsObservedLoop();
-        std::uint64_t round = !observed && Timed() ? std::min(budget, kPollEvery) : budget;
+        wakeForTicks_ = !observed && WokenForTicks();
+        if (!wakeForTicks_) waker_.Disarm();
+        std::uint64_t round =
+            !observed && !wakeForTicks_ && Timed() ? std::min(budget, kPollEvery) : budget;
         const std::uint64_t afterRound = budget - round;
         const std::optional<HaltReason> halt =
             observed ? ObservedLoop(round, checkBreakpoint) : FullSpeedLoop(round);
         budget = afterRound + round;
+        if (halt || budget == 0) {
+            wakeForTicks_ = false;
+            waker_.Disarm();
+        }
         if (halt) {
             lastHalt_ = *halt;
             return halt;
@@ -66,6 +74,15 @@ std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resumi
 }
 
 void Controller::PollTime() {
+    LookAtClock();
+    if (wakeForTicks_ && devices_.TimerRunning() &&
+        !waker_.Arm(HostTickTime(devices_.NextTickAt()))) {
+        // No thread to wake the loop: it is to choose again, and read the clock itself.
+        stopRequested_.fetch_or(kReconsiderBit);
+    }
+}
+
+void Controller::LookAtClock() {
     // Up to where step back started, the timer's states and ticks set aside
     // are taken at their steps instead of the live clock's; the time spent
     // going over them again does not count.
@@ -139,9 +156,11 @@ Controller::Request Controller::ServeRequests(bool serviceInterrupts) {
         if (serviceInterrupts) interrupts_.Service();
         return Request::Continue;
     }
-    const Word flags = stopRequested_.fetch_and(~(kSnapshotBit | kReconsiderBit));
+    const Word flags = stopRequested_.fetch_and(~(kSnapshotBit | kReconsiderBit | kTimeBit));
     if (serviceInterrupts) {
         if ((flags & kInputBit) != 0) ApplyPosted();
+        // The observed loop reads the clock itself.
+        if ((flags & kTimeBit) != 0 && Timed()) PollTime();
         if ((stopRequested_.load() & kInterruptBit) != 0) interrupts_.Service();
     }
     if ((flags & kStopBit) != 0) return Request::Stop;
@@ -154,21 +173,21 @@ std::optional<HaltReason> Controller::FullSpeedLoop(std::uint64_t& budget) {
     ForgetUndo();
     recordingInputs_ = false;
     if (Timed()) PollTime();
-    // Bound here rather than through isa_, so that the compiler sees that the
-    // instructions work on state_ and keeps what they do not touch in registers.
-    InstructionSet isa(state_);
+    // The registers live apart while the loop runs (see LiveState), and the
+    // instruction set is bound here rather than through isa_, so that the
+    // compiler sees everything the instructions touch.
+    BasicInstructionSet<LiveState> isa(state_);
+    LiveState& live = isa.Registers();
     const std::span<const Instruction> records = state_.memory.Records();
     const std::uint64_t stepsBefore = steps_;
     const std::uint64_t budgetBefore = budget;
     std::uint64_t left = budget;
     std::optional<HaltReason> halt;
-    // cp lives in a register; state_.cp holds it whenever anything else can look.
-    Word cp = state_.cp.Get();
     for (;;) {
-        state_.cp.Set(cp);
+        const Word cp = live.cp.Get();
         const auto address = static_cast<std::size_t>(static_cast<UWord>(cp));
         if (address >= records.size()) {
-            RecordFault(state_, FaultKind::CodeOutsideMemory, cp);
+            RecordFault(live, FaultKind::CodeOutsideMemory, cp);
             halt = HaltReason::Fault;
             break;
         }
@@ -180,18 +199,19 @@ std::optional<HaltReason> Controller::FullSpeedLoop(std::uint64_t& budget) {
             break;
         }
         --left;
-        cp = WrapAdd(state_.cp.Get(), 1);  // a jump left its target minus one there
+        live.cp.Inc();  // a jump left its target minus one there
         // One test after each instruction, of the request flags (with the
         // interrupt check's) and of the budget.
         if (left == 0 || stopRequested_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-            state_.cp.Set(cp);
+            live.Save();
             steps_ = stepsBefore + (budgetBefore - left);
             const Request request = ServeRequests(true);
+            live.Load();  // the interrupt check may have entered a handler
             if (request == Request::Stop) halt = HaltReason::Request;
             if (request != Request::Continue || left == 0) break;
-            cp = state_.cp.Get();  // the interrupt check may have entered a handler
         }
     }
+    live.Save();
     budget = left;
     steps_ = stepsBefore + (budgetBefore - left);
     return halt;

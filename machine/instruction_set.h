@@ -8,8 +8,10 @@
 #pragma once
 
 #include <optional>
+#include <type_traits>
 
 #include "isa/opcodes.h"
+#include "machine/live_state.h"
 #include "machine/machine_state.h"
 
 namespace tavrin {
@@ -26,11 +28,26 @@ class IInstructionSet {
 
 // Final, with every executor defined here, so that the Controller's dispatch
 // through this concrete type compiles to inlined code without virtual calls.
-class InstructionSet final : public IInstructionSet {
+// State is MachineState& to work on the machine's state, or LiveState to hold
+// its registers by value during a full-speed run (held here rather than
+// referred to, so that the compiler can keep them in host registers).
+template <class State>
+class BasicInstructionSet final : public IInstructionSet {
   public:
     // With a store log, every write first leaves the overwritten word there.
-    explicit InstructionSet(MachineState& state, std::optional<WordBefore>* storeLog = nullptr)
+    explicit BasicInstructionSet(MachineState& state, std::optional<WordBefore>* storeLog = nullptr)
         : s_(state), storeLog_(storeLog) {}
+
+    std::remove_reference_t<State>& Registers() { return s_; }
+
+    // Around the I/O unit's instructions, which work on the machine's state:
+    // a LiveState hands its registers over and takes them back.
+    void BeforeOutside() {
+        if constexpr (requires { s_.Save(); }) s_.Save();
+    }
+    void AfterOutside() {
+        if constexpr (requires { s_.Load(); }) s_.Load();
+    }
 
     // Loads and stores.
     Word LDAU(Word n) override { return SetAkku(n); }
@@ -252,8 +269,10 @@ class InstructionSet final : public IInstructionSet {
         return kDone;
     }
 
-    MachineState& s_;
+    State s_;
     std::optional<WordBefore>* storeLog_;
 };
+
+using InstructionSet = BasicInstructionSet<MachineState&>;
 
 }  // namespace tavrin

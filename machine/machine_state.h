@@ -57,7 +57,9 @@ struct MachineState {
 inline constexpr Word kDone = 0;
 inline constexpr Word kFaulted = 1;
 
-inline Word RecordFault(MachineState& state, FaultKind kind, Word address) {
+// For the machine's state, or a LiveState standing in for it.
+template <class State>
+Word RecordFault(State& state, FaultKind kind, Word address) {
     state.fault = Fault{kind, state.cp.Get(), address};
     return kFaulted;
 }

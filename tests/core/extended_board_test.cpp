@@ -323,6 +323,19 @@ loop:
     EXPECT_EQ(controller().Interrupts().Depth(), 1);
 }
 
+// The full-speed loop keeps the registers apart while it runs; an entry made
+// between two slices must be what the next slice starts from.
+TEST_F(ExtendedBoard, ARaiseByTheLastInstructionOfASliceIsEnteredBeforeTheSliceReturns) {
+    Programm(std::string(kVectorTable) + "        IOPTU 32776 ; LDAU 2 ; OUT\n        STOP\n");
+    // JMP main, the twelve instructions that set the vectors, then the raise.
+    ASSERT_EQ(controller().RunSlice(16), std::nullopt);
+    EXPECT_EQ(controller().Interrupts().Depth(), 1);
+    EXPECT_EQ(controller().State().cp.Get(), 2);  // line 2's vector
+    ASSERT_EQ(controller().RunSlice(1000), HaltReason::Stop);
+    EXPECT_EQ(Variable("presses"), 1);
+    EXPECT_EQ(controller().Interrupts().Depth(), 0);
+}
+
 TEST_F(ExtendedBoard, ChangingTheBoardResetsTheLines) {
     Programm(std::string(kVectorTable) + "        IOPTU 32777 ; LDAU 5 ; OUT\n        STOP\n");
     ASSERT_EQ(RunClocked(), HaltReason::Stop);
