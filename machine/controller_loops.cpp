@@ -4,6 +4,7 @@
 // RunSlice drive them through RunLoops, which picks one and picks again when
 // the loop asks (breakpoints or the speed changed during the run).
 #include <algorithm>
+#include <iterator>
 
 #include "machine/controller.h"
 
@@ -168,6 +169,19 @@ Controller::Request Controller::ServeRequests(bool serviceInterrupts) {
     return (flags & kReconsiderBit) != 0 ? Request::Reconsider : Request::Continue;
 }
 
+namespace {
+// The full-speed loop's dispatch table is written in opcode order.
+#define TAVRIN_OPCODE_NUMBER(op, name, kind, effect) op,
+constexpr int kOpcodesInOrder[] = {TAVRIN_ALL_OPCODES(TAVRIN_OPCODE_NUMBER)};
+#undef TAVRIN_OPCODE_NUMBER
+constexpr bool NumberedInOrder() {
+    for (int i = 0; i < kAssignedOpcodes; ++i)
+        if (kOpcodesInOrder[i] != i) return false;
+    return true;
+}
+static_assert(NumberedInOrder(), "the opcodes are numbered 0, 1, 2, ... in table order");
+}  // namespace
+
 std::optional<HaltReason> Controller::FullSpeedLoop(std::uint64_t& budget) {
     // Nothing run here is recorded, so older records no longer lead back.
     ForgetUndo();
@@ -183,34 +197,83 @@ std::optional<HaltReason> Controller::FullSpeedLoop(std::uint64_t& budget) {
     const std::uint64_t budgetBefore = budget;
     std::uint64_t left = budget;
     std::optional<HaltReason> halt;
-    for (;;) {
-        const Word cp = live.cp.Get();
-        const auto address = static_cast<std::size_t>(static_cast<UWord>(cp));
-        if (address >= records.size()) {
-            RecordFault(live, FaultKind::CodeOutsideMemory, cp);
-            halt = HaltReason::Fault;
-            break;
-        }
-        const Instruction& record = records[address];
-        if (const Word outcome = Execute(isa, record.opcode, record.Operand()); outcome != kDone) {
-            // A STOP counts as a step; a faulting instruction changed nothing and does not.
-            if (outcome == kStopped) --left;
-            halt = outcome == kStopped ? HaltReason::Stop : HaltReason::Fault;
-            break;
-        }
-        --left;
-        live.cp.Inc();  // a jump left its target minus one there
-        // One test after each instruction, of the request flags (with the
-        // interrupt check's) and of the budget.
-        if (left == 0 || stopRequested_.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-            live.Save();
-            steps_ = stepsBefore + (budgetBefore - left);
-            const Request request = ServeRequests(true);
-            live.Load();  // the interrupt check may have entered a handler
-            if (request == Request::Stop) halt = HaltReason::Request;
-            if (request != Request::Continue || left == 0) break;
-        }
+    Word cp = 0;
+    Word operand = 0;
+
+    // Every instruction kind ends in a dispatch of its own to the next one,
+    // rather than all of them in one switch: the host then predicts each of
+    // these jumps from the kind before, which a program's loops repeat. One
+    // shared jump had to be predicted from a longer history, and how well
+    // that went moved with where the code fell in memory and with any
+    // interruption of the loop (a timer's tick).
+    // clang-format off
+#define TAVRIN_LABEL(op, name, kind, effect) &&op_##name,
+#define TAVRIN_PASS4 &&pass, &&pass, &&pass, &&pass,
+#define TAVRIN_PASS16 TAVRIN_PASS4 TAVRIN_PASS4 TAVRIN_PASS4 TAVRIN_PASS4
+#define TAVRIN_PASS64 TAVRIN_PASS16 TAVRIN_PASS16 TAVRIN_PASS16 TAVRIN_PASS16
+    static const void* const kDispatch[] = {
+        TAVRIN_ALL_OPCODES(TAVRIN_LABEL)
+        &&pass, &&pass, &&pass, TAVRIN_PASS64 TAVRIN_PASS64 TAVRIN_PASS64};
+    // clang-format on
+#undef TAVRIN_PASS64
+#undef TAVRIN_PASS16
+#undef TAVRIN_PASS4
+#undef TAVRIN_LABEL
+    static_assert(kAssignedOpcodes == 61 && std::size(kDispatch) == 256,
+                  "one entry for every byte value");
+
+    // Fetches the record at cp and jumps to its kind's code.
+#define TAVRIN_DISPATCH                                                                       \
+    do {                                                                                      \
+        cp = live.cp.Get();                                                                   \
+        if (static_cast<std::size_t>(static_cast<UWord>(cp)) >= records.size()) goto outside; \
+        const Instruction& record = records[static_cast<std::size_t>(cp)];                    \
+        operand = record.Operand();                                                           \
+        goto* kDispatch[record.opcode];                                                       \
+    } while (false)
+    // After an instruction that completed: one test, of the request flags
+    // (with the interrupt check's) and of the budget; then the next one.
+#define TAVRIN_NEXT                                                                        \
+    do {                                                                                   \
+        --left;                                                                            \
+        live.cp.Inc(); /* a jump left its target minus one there */                        \
+        if (left == 0 || stopRequested_.load(std::memory_order_relaxed) != 0) [[unlikely]] \
+            goto serve;                                                                    \
+        TAVRIN_DISPATCH;                                                                   \
+    } while (false)
+    // Each kind runs through Execute with its opcode fixed, which leaves its one case.
+#define TAVRIN_KIND(op, name, kind, effect)                                            \
+    op_##name : {                                                                      \
+        if (const Word outcome = Execute(isa, static_cast<std::uint8_t>(op), operand); \
+            outcome != kDone) {                                                        \
+            /* A STOP counts as a step; a faulting instruction changed nothing. */     \
+            if (outcome == kStopped) --left;                                           \
+            halt = outcome == kStopped ? HaltReason::Stop : HaltReason::Fault;         \
+            goto out;                                                                  \
+        }                                                                              \
+        TAVRIN_NEXT;                                                                   \
     }
+
+    TAVRIN_DISPATCH;
+    TAVRIN_ALL_OPCODES(TAVRIN_KIND)
+pass:  // no instruction: passed over
+    TAVRIN_NEXT;
+serve : {
+    live.Save();
+    steps_ = stepsBefore + (budgetBefore - left);
+    const Request request = ServeRequests(true);
+    live.Load();  // the interrupt check may have entered a handler
+    if (request == Request::Stop) halt = HaltReason::Request;
+    if (request != Request::Continue || left == 0) goto out;
+    TAVRIN_DISPATCH;
+}
+#undef TAVRIN_KIND
+#undef TAVRIN_NEXT
+#undef TAVRIN_DISPATCH
+outside:
+    RecordFault(live, FaultKind::CodeOutsideMemory, cp);
+    halt = HaltReason::Fault;
+out:
     live.Save();
     budget = left;
     steps_ = stepsBefore + (budgetBefore - left);
