@@ -193,8 +193,8 @@ std::optional<HaltReason> Controller::FullSpeedLoop(std::uint64_t& budget) {
     BasicInstructionSet<LiveState> isa(state_);
     LiveState& live = isa.Registers();
     const std::span<const Instruction> records = state_.memory.Records();
-    const std::uint64_t stepsBefore = steps_;
-    const std::uint64_t budgetBefore = budget;
+    // The step count once the whole budget has run: the count is this less what is left.
+    const std::uint64_t stepsAtEnd = steps_ + budget;
     std::uint64_t left = budget;
     std::optional<HaltReason> halt;
     Word cp = 0;
@@ -260,7 +260,7 @@ pass:  // no instruction: passed over
     TAVRIN_NEXT;
 serve : {
     live.Save();
-    steps_ = stepsBefore + (budgetBefore - left);
+    steps_ = stepsAtEnd - left;
     const Request request = ServeRequests(true);
     live.Load();  // the interrupt check may have entered a handler
     if (request == Request::Stop) halt = HaltReason::Request;
@@ -276,7 +276,7 @@ outside:
 out:
     live.Save();
     budget = left;
-    steps_ = stepsBefore + (budgetBefore - left);
+    steps_ = stepsAtEnd - left;
     return halt;
 }
 

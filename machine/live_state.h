@@ -26,28 +26,35 @@ class LiveRegister {
     Word value_ = 0;
 };
 
+// The registers the instructions work on most; il (changed only by a
+// handler's return) stays in the machine's state, and no instruction uses wp.
+// Fewer values to hold leaves the compiler host registers for these.
+#define TAVRIN_LIVE_REGISTERS(X) X(akku) X(result) X(cp) X(sp) X(bp)
+
 class LiveState {
   public:
-    explicit LiveState(MachineState& home) : memory(home.memory), fault(home.fault), home_(home) {
+    explicit LiveState(MachineState& home)
+        : memory(home.memory), il(home.il), fault(home.fault), home_(home) {
         Load();
     }
 
     // Hands the registers to the machine's state, and takes them from it.
     void Save() const {
-#define TAVRIN_SAVE_REGISTER(name, named) home_.name.Set(name.Get());
-        TAVRIN_REGISTERS(TAVRIN_SAVE_REGISTER)
+#define TAVRIN_SAVE_REGISTER(name) home_.name.Set(name.Get());
+        TAVRIN_LIVE_REGISTERS(TAVRIN_SAVE_REGISTER)
 #undef TAVRIN_SAVE_REGISTER
     }
     void Load() {
-#define TAVRIN_LOAD_REGISTER(name, named) name.Set(home_.name.Get());
-        TAVRIN_REGISTERS(TAVRIN_LOAD_REGISTER)
+#define TAVRIN_LOAD_REGISTER(name) name.Set(home_.name.Get());
+        TAVRIN_LIVE_REGISTERS(TAVRIN_LOAD_REGISTER)
 #undef TAVRIN_LOAD_REGISTER
     }
 
     Memory& memory;
-#define TAVRIN_LIVE_REGISTER(name, named) LiveRegister name;
-    TAVRIN_REGISTERS(TAVRIN_LIVE_REGISTER)
+#define TAVRIN_LIVE_REGISTER(name) LiveRegister name;
+    TAVRIN_LIVE_REGISTERS(TAVRIN_LIVE_REGISTER)
 #undef TAVRIN_LIVE_REGISTER
+    Register& il;
     Fault& fault;
 
   private:
