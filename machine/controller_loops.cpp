@@ -219,8 +219,8 @@ std::optional<HaltReason> Controller::FullSpeedLoop(std::uint64_t& budget) {
 #undef TAVRIN_PASS16
 #undef TAVRIN_PASS4
 #undef TAVRIN_LABEL
-    static_assert(kAssignedOpcodes == 61 && std::size(kDispatch) == 256,
-                  "one entry for every byte value");
+    static_assert(std::size(kDispatch) == 256,
+                  "one entry for every byte value: a new opcode takes the place of one &&pass");
 
     // Fetches the record at cp and jumps to its kind's code.
 #define TAVRIN_DISPATCH                                                                       \

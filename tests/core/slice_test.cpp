@@ -174,6 +174,40 @@ INSTANTIATE_TEST_SUITE_P(
                               256 - kAssignedOpcodes}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
+// The full-speed loop has a copy of each instruction's code of its own: every
+// opcode, with an operand inside memory, one outside it and a negative one,
+// does there what a single step does, faults included.
+TEST(Slice, EveryOpcodeDoesAtFullSpeedWhatAStepDoes) {
+    for (int opcode = 0; opcode <= 255; ++opcode) {
+        if (opcode == OP_IN || opcode == OP_OUT) continue;  // port 0 asks the user
+        for (const Word operand : {3, 250, -2}) {
+            SCOPED_TRACE(testing::Message() << "opcode " << opcode << ", operand " << operand);
+            Controller sliced(1024);
+            Controller stepped(1024);
+            for (Controller* c : {&sliced, &stepped}) {
+                c->Clear();
+                c->WriteInstruction(opcode, operand);
+                for (Word address = 1; address < 8; ++address)
+                    c->State().memory.Set(address, address * 7);
+                RegisterValues start = c->State().Registers();
+                start.akku = 12;
+                start.result = -5;
+                start.sp = 150;
+                start.bp = 5;
+                start.il = 2;
+                c->State().SetRegisters(start);
+            }
+            sliced.RunSlice(1);
+            stepped.Step();
+            EXPECT_EQ(sliced.State().Registers(), stepped.State().Registers());
+            EXPECT_EQ(sliced.GetFault().kind, stepped.GetFault().kind);
+            for (Word address = 0; address < 204; ++address)
+                ASSERT_EQ(sliced.State().memory.Get(address), stepped.State().memory.Get(address))
+                    << address;
+        }
+    }
+}
+
 TEST(Slice, ANewRunAfterAnEndStartsAgainAtCp) {
     Controller controller(1024);
     Load(controller, {{OP_LDAU, 1}, {OP_STOP}});
