@@ -22,7 +22,6 @@
 #include "machine/interrupt_devices.h"
 #include "machine/io_unit.h"
 #include "machine/machine_state.h"
-#include "machine/tick_waker.h"
 
 namespace tavrin {
 
@@ -190,10 +189,9 @@ class Controller final : public IController,
     void SetTimeListener(TimeListener* listener) { timeListener_ = listener; }
     // Between two instructions, the timer and the time listener look at the
     // clock at least once per this many instructions: some 20 to 100 µs at
-    // full speed, fine enough for a 1 ms timer. A full-speed run with the
-    // timer on the host's clock is woken for its ticks instead, where threads
-    // are at hand. Runs on the virtual clock look at it at the start of every
-    // millisecond's slice as well.
+    // full speed, fine enough for a 1 ms timer, and rare enough that reading
+    // the host's clock costs the loop little. Runs on the virtual clock look
+    // at it at the start of every millisecond's slice as well.
     static constexpr std::uint64_t kPollEvery = 16384;
 
     // Runner and debugger extras. Set them only while no run is in progress.
@@ -224,7 +222,6 @@ class Controller final : public IController,
     static constexpr Word kInterruptBit =
         8;                                 // set by the interrupt controller while Service has work
     static constexpr Word kInputBit = 16;  // a raise was posted from outside
-    static constexpr Word kTimeBit = 32;   // the timer's next tick is due
     // Execute's outcome for a STOP, beside kDone and kFaulted.
     static constexpr Word kStopped = 2;
     // An instruction the I/O unit carries out on the machine's state.
@@ -256,16 +253,7 @@ class Controller final : public IController,
     void KeepUndo(UndoRecord record);
     // The clock for the timer and the time listener, and raises from outside.
     bool Timed() const { return devices_.TimerRunning() || timeListener_ != nullptr; }
-    // Whether a full-speed run can be woken for the timer's ticks rather than
-    // look at the clock every kPollEvery instructions: the host's clock, no
-    // time listener, and a thread to wake it.
-    bool WokenForTicks() const {
-        return devices_.TimerRunning() && timeListener_ == nullptr && io_.OnHostClock() &&
-               waker_.Usable();
-    }
-    // Looks at the clock, and arms the waker for the next tick while it wakes the loop.
     void PollTime();
-    void LookAtClock();
     void DelayEnded() override;
     void TimerChanged() override;
     void ApplyInput(const AppliedInput& input);
@@ -301,12 +289,9 @@ class Controller final : public IController,
     std::uint64_t replayUntil_ = 0;
     Word memorySize_;
     std::atomic<Word> running_{0};
-    // Read after every instruction: on a cache line of its own, so that no
-    // other thread's writes to neighbours take the line away from the worker.
+    // Read after every instruction: alone on its cache line, so that writes
+    // to the members around it never slow that read.
     alignas(64) std::atomic<Word> stopRequested_{0};
-    // After stopRequested_, which it writes to: it goes first.
-    alignas(64) TickWaker waker_{stopRequested_, kTimeBit};
-    bool wakeForTicks_ = false;  // worker only: the waker is to be armed at each look
     std::atomic<bool> workerAlive_{false};
     std::thread thread_;
     std::mutex sleepMutex_;

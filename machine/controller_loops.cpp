@@ -49,22 +49,14 @@ std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resumi
     // The timer stood still while the machine was halted.
     if (!resuming && devices_.TimerRunning()) devices_.Resume(io_.ClockNow());
     for (;;) {
-        // While the timer runs, the full-speed loop is woken for its ticks;
-        // failing that, or for a time listener, it comes back here every
+        // While the timer runs, the full-speed loop comes back here every
         // kPollEvery instructions and reads the clock as it starts again.
         const bool observed = NeedsObservedLoop();
-        wakeForTicks_ = !observed && WokenForTicks();
-        if (!wakeForTicks_) waker_.Disarm();
-        std::uint64_t round =
-            !observed && !wakeForTicks_ && Timed() ? std::min(budget, kPollEvery) : budget;
+        std::uint64_t round = !observed && Timed() ? std::min(budget, kPollEvery) : budget;
         const std::uint64_t afterRound = budget - round;
         const std::optional<HaltReason> halt =
             observed ? ObservedLoop(round, checkBreakpoint) : FullSpeedLoop(round);
         budget = afterRound + round;
-        if (halt || budget == 0) {
-            wakeForTicks_ = false;
-            waker_.Disarm();
-        }
         if (halt) {
             lastHalt_ = *halt;
             return halt;
@@ -75,15 +67,6 @@ std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resumi
 }
 
 void Controller::PollTime() {
-    LookAtClock();
-    if (wakeForTicks_ && devices_.TimerRunning() &&
-        !waker_.Arm(HostTickTime(devices_.NextTickAt()))) {
-        // No thread to wake the loop: it is to choose again, and read the clock itself.
-        stopRequested_.fetch_or(kReconsiderBit);
-    }
-}
-
-void Controller::LookAtClock() {
     // Up to where step back started, the timer's states and ticks set aside
     // are taken at their steps instead of the live clock's; the time spent
     // going over them again does not count.
@@ -157,11 +140,9 @@ Controller::Request Controller::ServeRequests(bool serviceInterrupts) {
         if (serviceInterrupts) interrupts_.Service();
         return Request::Continue;
     }
-    const Word flags = stopRequested_.fetch_and(~(kSnapshotBit | kReconsiderBit | kTimeBit));
+    const Word flags = stopRequested_.fetch_and(~(kSnapshotBit | kReconsiderBit));
     if (serviceInterrupts) {
         if ((flags & kInputBit) != 0) ApplyPosted();
-        // The observed loop reads the clock itself.
-        if ((flags & kTimeBit) != 0 && Timed()) PollTime();
         if ((stopRequested_.load() & kInterruptBit) != 0) interrupts_.Service();
     }
     if ((flags & kStopBit) != 0) return Request::Stop;

@@ -45,8 +45,6 @@ class InterruptDevices {
     bool TimerRunning() const { return state_.period > 0; }
     // Milliseconds to the next tick, as of the last look at the clock; 0 while stopped.
     Word TimeToTick() const { return state_.period > 0 ? state_.remaining : 0; }
-    // The clock's reading at which the next tick is due, while running.
-    Word NextTickAt() const { return WrapAdd(lastSeen_, state_.remaining); }
 
     // Line select 0, timer stopped.
     void Reset() { state_ = DeviceState{}; }

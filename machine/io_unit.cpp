@@ -25,14 +25,6 @@ Word HostTicks() {
     return static_cast<Word>(static_cast<UWord>(static_cast<std::uint64_t>(ms.count())));
 }
 
-std::chrono::steady_clock::time_point HostTickTime(Word ticks) {
-    const auto now = std::chrono::floor<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    const Word ahead = WrapSub(
-        ticks, static_cast<Word>(static_cast<UWord>(static_cast<std::uint64_t>(now.count()))));
-    return std::chrono::steady_clock::time_point(now + std::chrono::milliseconds(ahead));
-}
-
 Word HostSecondsSince1970() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -39,9 +39,6 @@ class SystemClock {
 // wall-clock reading counted as if it were UTC, in seconds since 1970.
 Word HostTicks();
 Word HostSecondsSince1970();
-// When HostTicks() reaches `ticks`, counted on the wrapping clock from now:
-// a reading up to 2^31 - 1 ms ahead, else one that has passed.
-std::chrono::steady_clock::time_point HostTickTime(Word ticks);
 
 // What the delay port waits on when no clock is installed: the host's time,
 // cut short by a stop request. The controller is one.
@@ -120,7 +117,6 @@ class IoUnit final : public IIoUnit {
     Word Ticks() { return Sampled(ClockNow()); }
     // The same clock, read without counting as the instruction's read.
     Word ClockNow() { return clock_ != nullptr ? clock_->Ticks() : HostTicks(); }
-    bool OnHostClock() const { return clock_ == nullptr; }
     // The clock and the random numbers are inputs from outside: what the
     // last instruction read of them (the tick, date or random port, or the
     // clock for the timer), and, for stepping forward after a step back, the
