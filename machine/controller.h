@@ -253,6 +253,11 @@ class Controller final : public IController,
     void KeepUndo(UndoRecord record);
     // The clock for the timer and the time listener, and raises from outside.
     bool Timed() const { return devices_.TimerRunning() || timeListener_ != nullptr; }
+    // The time the machine stood halted, or went over set-aside steps again,
+    // does not count for the timer.
+    void ResumeTimer() {
+        if (devices_.TimerRunning()) devices_.Resume(io_.ClockNow());
+    }
     void PollTime();
     void DelayEnded() override;
     void TimerChanged() override;
@@ -351,12 +356,12 @@ static_assert(0 TAVRIN_STEP_OPCODES(TAVRIN_COUNT_OPCODE) == 6,
 
 template <class Isa, class Work>
 Word Controller::Outside(Isa& isa, Work work) {
-    // Any other instruction set (the abstract one, for measuring) works on
-    // the machine's state itself.
-    if constexpr (requires { isa.BeforeOutside(); }) {
-        isa.BeforeOutside();
+    // A LiveState hands its registers over and takes them back; any other
+    // instruction set works on the machine's state itself.
+    if constexpr (requires { isa.Registers().Save(); }) {
+        isa.Registers().Save();
         const Word outcome = work();
-        isa.AfterOutside();
+        isa.Registers().Load();
         return outcome;
     } else {
         return work();

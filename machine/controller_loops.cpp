@@ -47,7 +47,7 @@ std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resumi
     // that Run continues from one.
     bool checkBreakpoint = resuming;
     // The timer stood still while the machine was halted.
-    if (!resuming && devices_.TimerRunning()) devices_.Resume(io_.ClockNow());
+    if (!resuming) ResumeTimer();
     for (;;) {
         // While the timer runs, the full-speed loop comes back here every
         // kPollEvery instructions and reads the clock as it starts again.
@@ -71,7 +71,7 @@ void Controller::PollTime() {
     // are taken at their steps instead of the live clock's; the time spent
     // going over them again does not count.
     if (steps_ < replayUntil_) {
-        if (devices_.TimerRunning()) devices_.Resume(io_.ClockNow());
+        ResumeTimer();
         return;
     }
     const Word now = io_.Ticks();
@@ -119,7 +119,7 @@ void Controller::TakeInputs(bool recording) {
         replay_.pop_back();
         for (const AppliedInput& input : due.inputs) ApplyInput(input);
         readAgain = due.read;
-        if (devices_.TimerRunning()) devices_.Resume(io_.ClockNow());
+        ResumeTimer();
     } else if (Timed()) {
         PollTime();
     }

@@ -40,15 +40,6 @@ class BasicInstructionSet final : public IInstructionSet {
 
     std::remove_reference_t<State>& Registers() { return s_; }
 
-    // Around the I/O unit's instructions, which work on the machine's state:
-    // a LiveState hands its registers over and takes them back.
-    void BeforeOutside() {
-        if constexpr (requires { s_.Save(); }) s_.Save();
-    }
-    void AfterOutside() {
-        if constexpr (requires { s_.Load(); }) s_.Load();
-    }
-
     // Loads and stores.
     Word LDAU(Word n) override { return SetAkku(n); }
     Word LDAD(Word v) override {
