@@ -1,0 +1,54 @@
+#include "machine/run_events.h"
+
+#include <algorithm>
+
+namespace tavrin {
+
+void RunEventLog::Flush() {
+    if (pending_.empty()) return;
+    std::lock_guard lock(mutex_);
+    kept_.insert(kept_.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    if (kept_.size() > kCapacity) {
+        const std::size_t over = kept_.size() - kCapacity;
+        kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(over));
+        first_ += over;
+    }
+}
+
+void RunEventLog::TruncateAfter(std::uint64_t step) {
+    Flush();
+    std::lock_guard lock(mutex_);
+    const auto later = std::find_if(kept_.begin(), kept_.end(),
+                                    [step](const RunEvent& event) { return event.step > step; });
+    if (later == kept_.end()) return;
+    kept_.erase(later, kept_.end());
+    ++generation_;
+}
+
+void RunEventLog::Clear() {
+    pending_.clear();
+    std::lock_guard lock(mutex_);
+    kept_.clear();
+    first_ = 0;
+    ++generation_;
+}
+
+RunEventLog::Range RunEventLog::Kept() const {
+    std::lock_guard lock(mutex_);
+    return {first_, first_ + kept_.size(), generation_};
+}
+
+std::uint64_t RunEventLog::CopyFrom(std::uint64_t from, std::vector<RunEvent>& out,
+                                    std::size_t limit) const {
+    std::lock_guard lock(mutex_);
+    const std::uint64_t start = std::max(from, first_);
+    const std::uint64_t end = first_ + kept_.size();
+    if (start >= end) return start;
+    const auto offset = static_cast<std::ptrdiff_t>(start - first_);
+    const auto count = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(end - start, limit));
+    out.insert(out.end(), kept_.begin() + offset, kept_.begin() + offset + count);
+    return start;
+}
+
+}  // namespace tavrin
