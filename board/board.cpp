@@ -22,26 +22,47 @@ void Board::Write(Word port, Word value) {
     if (watcher_ != nullptr) watcher_->Written(*index, value);
 }
 
+std::vector<std::pair<Word, Word>> Board::Capture() {
+    std::vector<std::pair<Word, Word>> values;
+    values.reserve(ports::kBoardPorts);
+    for (std::size_t i = 0; i < ports::kBoardPorts; ++i)
+        values.emplace_back(ports::kPortA + static_cast<Word>(i), panels_[i].Value());
+    return values;
+}
+
+void Board::Restore(Word port, Word value) {
+    if (const auto index = BoardIndex(port)) panels_[*index].Restore(value);
+}
+
+void Board::Connect(Controller* controller) {
+    controller_.store(controller);
+    if (controller != nullptr) controller->SetExternalPorts(this);
+}
+
 void Board::UserToggle(std::size_t index, int bit, bool down) {
     if (index >= ports::kBoardPorts) return;
     panels_[index].UserToggle(bit, down);
-    RaiseLineOf(index);
+    InputOn(index, true);
 }
 
 void Board::UserText(std::size_t index, std::string text) {
     if (index >= ports::kBoardPorts) return;
     panels_[index].UserText(std::move(text));
+    InputOn(index, false);
 }
 
 void Board::NumberEntered(std::size_t index) {
     if (index >= ports::kBoardPorts) return;
-    RaiseLineOf(index);
+    InputOn(index, true);
 }
 
-void Board::RaiseLineOf(std::size_t index) {
-    if (Controller* controller = raiseOn_.load()) {
+void Board::InputOn(std::size_t index, bool raise) {
+    Controller* controller = controller_.load();
+    if (controller == nullptr) return;
+    const Word port = ports::kPortA + static_cast<Word>(index);
+    controller->PostPortInput(port, panels_[index].InputValue());
+    if (raise && controller->GetBoardKind() == BoardKind::Extended)
         controller->PostRaise(ports::kFirstInputLine + static_cast<Word>(index));
-    }
 }
 
 std::array<Word, ports::kBoardPorts> Board::Values() {

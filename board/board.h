@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "board/port_model.h"
 #include "machine/controller.h"
@@ -47,6 +49,14 @@ class Board final : public ExternalPorts {
 
     Word Read(Word port) override;
     void Write(Word port, Word value) override;
+    // The panels' values, and putting one back (travel): no watcher is told.
+    std::vector<std::pair<Word, Word>> Capture() override;
+    void Restore(Word port, Word value) override;
+
+    // Installs the board on the controller's external ports. The user's input
+    // on a panel is then recorded with the run, and on the extended board it
+    // raises the panel's line. nullptr detaches it from the board's side.
+    void Connect(Controller* controller);
 
     // The panel of index 0 (Port A) to 3 (Port D).
     PortModel& Panel(std::size_t index) { return panels_[index]; }
@@ -59,20 +69,19 @@ class Board final : public ExternalPorts {
     // The user's input on a panel, from any thread. A toggle clicked in
     // "Taster" and a number entered in "Direct" (the field's text taken, as
     // Enter or leaving the field takes it) each raise the panel's line, 1 for
-    // Port A to 4 for Port D, on the controller given here: the extended
-    // board's. Typing into the field mirrors the text and raises nothing.
+    // Port A to 4 for Port D, on the connected controller while it is the
+    // extended board. Typing into the field mirrors the text and raises nothing.
     void UserToggle(std::size_t index, int bit, bool down);
     void UserText(std::size_t index, std::string text);
     void NumberEntered(std::size_t index);
-    // nullptr: input raises nothing (the classic board).
-    void RaiseLinesOn(Controller* controller) { raiseOn_.store(controller); }
 
   private:
     std::array<PortModel, ports::kBoardPorts> panels_;
     BoardWatcher* watcher_ = nullptr;
-    std::atomic<Controller*> raiseOn_{nullptr};
+    std::atomic<Controller*> controller_{nullptr};
 
-    void RaiseLineOf(std::size_t index);
+    // The panel's new value is recorded, and on the extended board its line raised.
+    void InputOn(std::size_t index, bool raise);
 };
 
 }  // namespace tavrin

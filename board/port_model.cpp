@@ -21,6 +21,31 @@ Word PortModel::GetValue() {
     return value_;
 }
 
+Word PortModel::InputValue() const {
+    std::lock_guard guard(lock_);
+    if (mode_ != shownMode_ || value_ != lastShown_) return value_;
+    switch (shownMode_) {
+        case PortMode::Taster:
+            return static_cast<Word>(view_.toggles);
+        case PortMode::Direct:
+            return NumberValue(view_.directText);
+        default:
+            return value_;  // the display views hold no input
+    }
+}
+
+Word PortModel::Value() const {
+    std::lock_guard guard(lock_);
+    return value_;
+}
+
+void PortModel::Restore(Word v) {
+    std::lock_guard guard(lock_);
+    value_ = v;
+    Push();
+    lastShown_ = value_;
+}
+
 void PortModel::SelectMode(int mode) {
     if (mode < 0 || mode >= kPortModeCount) return;
     std::lock_guard guard(lock_);

@@ -46,6 +46,12 @@ class PortModel {
     void SetValue(Word v);
     // IN: the pending push first, else the input views' state.
     Word GetValue();
+    // What the next IN would read, without taking it: the user's input so far.
+    Word InputValue() const;
+    // The port value as it stands, and putting one back as it was at a
+    // moment travelled to: shown in the visible view, as an OUT shows it.
+    Word Value() const;
+    void Restore(Word v);
     // A view change: shows the new view and pushes the value into it; a mode
     // outside 0 to 4 is ignored.
     void SelectMode(int mode);

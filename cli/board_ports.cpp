@@ -12,7 +12,7 @@ BoardPorts::BoardPorts(const std::array<Word, ports::kBoardPorts>& initial, std:
 }
 
 void BoardPorts::Attach(Controller& controller) {
-    controller.SetExternalPorts(&board_);
+    board_.Connect(&controller);
 }
 
 void BoardPorts::Written(std::size_t index, Word value) {

@@ -53,7 +53,6 @@ int Run(const cli::Options& options) {
     controller.SetBoardKind(options.board);
     cli::BoardPorts board(options.ports, stdout);
     board.Attach(controller);
-    if (options.board == BoardKind::Extended) board.Ports().RaiseLinesOn(&controller);
     // Only with inputs to give: a listener has the clock read every 1000 instructions.
     ScriptedInputs inputs(board.Ports(), options.inputs);
     if (!options.inputs.empty()) controller.SetTimeListener(&inputs);

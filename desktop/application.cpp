@@ -28,16 +28,12 @@ Application::Application(IDialogs& dialogs, const QStringList& arguments)
     const QImage picture = BoardPicture();
     // Set once for the application: every window of it shows this icon.
     QGuiApplication::setWindowIcon(ApplicationIcon());
-    session_.Machine().SetExternalPorts(&board_);
+    board_.Connect(&session_.Machine());
     session_.Machine().Io().SetConsole(&console_);
     // The board chosen last time; every later choice is kept for the next.
-    const BoardKind stored = StoredBoardKind();
-    FollowBoardKind(stored);
-    model_.SetBoardKind(stored);
-    QObject::connect(&model_, &SessionModel::boardKindChanged, &model_, [this](BoardKind kind) {
-        FollowBoardKind(kind);
-        StoreBoardKind(kind);
-    });
+    model_.SetBoardKind(StoredBoardKind());
+    QObject::connect(&model_, &SessionModel::boardKindChanged, &model_,
+                     [](BoardKind kind) { StoreBoardKind(kind); });
     window_ =
         std::make_unique<MainWindow>(model_, board_, dialogs_, picture, [this] { Shutdown(); });
     console_.SetDialogParent(window_.get());
@@ -49,11 +45,6 @@ Application::Application(IDialogs& dialogs, const QStringList& arguments)
 
 Application::~Application() {
     Shutdown();
-}
-
-void Application::FollowBoardKind(BoardKind kind) {
-    // The panels' input raises lines 1 to 4 on the extended board only.
-    board_.RaiseLinesOn(kind == BoardKind::Extended ? &session_.Machine() : nullptr);
 }
 
 void Application::Show() {

@@ -53,8 +53,6 @@ class Application {
     void ShowEditor();
 
   private:
-    void FollowBoardKind(BoardKind kind);
-
     IDialogs& dialogs_;
     // Declared before the controller, whose runs reach it, and the window,
     // whose panels show its models: it goes after both.

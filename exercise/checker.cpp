@@ -111,7 +111,6 @@ std::optional<TestResult> RunTest(BoardKind board, const TestCase& test, std::st
     controller.SetBoardKind(board);
     ExerciseBench bench(test);
     bench.Attach(controller);
-    if (board == BoardKind::Extended) bench.Ports().RaiseLinesOn(&controller);
     // Only with events to give: a listener has the clock read every 1000 instructions.
     ScriptedInputs inputs(bench.Ports(), test.inputEvents);
     if (!test.inputEvents.empty()) controller.SetTimeListener(&inputs);

@@ -20,7 +20,7 @@ ExerciseBench::ExerciseBench(const TestCase& test) : input_(test.input), board_(
 
 void ExerciseBench::Attach(Controller& controller) {
     controller.Io().SetConsole(this);
-    controller.SetExternalPorts(&board_);
+    board_.Connect(&controller);
 }
 
 std::optional<Word> ExerciseBench::AskNumber() {

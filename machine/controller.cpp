@@ -24,6 +24,7 @@ Controller::Controller(Word memorySize)
       breakpoints_(std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(memorySize_))) {
     interrupts_.SignalThrough(&stopRequested_, kInterruptBit);
     io_.SetClockObserver(this);
+    io_.SetTape(this);
     Reset();
 }
 
@@ -46,6 +47,7 @@ Word Controller::Reset() {
     {
         std::lock_guard lock(postMutex_);
         posted_.clear();
+        postedPorts_.clear();
         stopRequested_.fetch_and(~kInputBit);
     }
     state_.fault = Fault{};
@@ -53,6 +55,7 @@ Word Controller::Reset() {
     steps_ = 0;
     slicePaused_ = false;
     ForgetUndo();
+    ForgetRecording();
     return 0;
 }
 
@@ -68,6 +71,8 @@ Word Controller::WriteInstruction(Word opcode, Word operand) {
     state_.memory.Write(wp, Instruction::Make(static_cast<std::uint8_t>(opcode & 0xFF), operand));
     state_.wp.Inc();
     ForgetUndo();
+    // A changed program starts a recording of its own.
+    ForgetRecording();
     return 0;
 }
 
@@ -129,6 +134,7 @@ void Controller::SetBoardKind(BoardKind kind) {
     interrupts_.Reset();
     devices_.Reset();
     ForgetUndo();
+    ForgetRecording();
 }
 
 void Controller::PostRaise(Word line) {
@@ -159,11 +165,13 @@ InterruptView Controller::ViewInterrupts() {
         std::lock_guard lock(postMutex_);
         for (const Word line : posted_) showPending(line);
     }
-    // After a step back, a raise from outside that the next step applies
-    // again shows as pending, as it did before that step.
-    if (!replay_.empty() && replay_.back().step == steps_ + 1) {
-        for (const AppliedInput& input : replay_.back().inputs) {
-            if (!input.devicesAfter) showPending(input.line);
+    // Gone back, a raise from outside that the next step takes again shows
+    // as pending, as it did before that step.
+    if (Replaying()) {
+        for (std::size_t i = inputs_.next; i < inputs_.entries.size(); ++i) {
+            const InputEntry& entry = inputs_.entries[i];
+            if (entry.step != steps_ + 1 || entry.phase != InputPhase::Before) break;
+            if (entry.kind == InputEntry::Kind::Raise) showPending(entry.subject);
         }
     }
     view.devices = devices_.State();

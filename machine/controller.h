@@ -22,6 +22,8 @@
 #include "machine/interrupt_devices.h"
 #include "machine/io_unit.h"
 #include "machine/machine_state.h"
+#include "machine/recording.h"
+#include "machine/run_events.h"
 
 namespace tavrin {
 
@@ -86,6 +88,19 @@ struct TraceEvent {
 };
 using TraceHook = std::function<void(const TraceEvent&)>;
 
+// What Travel came to.
+enum class TravelOutcome : std::uint8_t {
+    Done,            // the machine is at the step asked for
+    Running,         // refused: a run is in progress
+    BeforeEarliest,  // refused: the recording was cut; `limit` is the earliest step it reaches
+    BeyondEnd,       // refused: the run has not got there; `limit` is the step it ended at
+};
+struct TravelResult {
+    TravelOutcome outcome = TravelOutcome::Done;
+    std::uint64_t limit = 0;
+};
+using RunEventSink = std::function<void(const RunEvent&)>;
+
 // Told the clock's reading wherever the controller looks at it for the timer:
 // between instructions, on the thread of the run. Scripted inputs (the
 // runner's --press and --set, an exercise's input events) use it.
@@ -98,7 +113,8 @@ class TimeListener {
 class Controller final : public IController,
                          public IDebugControl,
                          public StoppableWait,
-                         public ClockObserver {
+                         public ClockObserver,
+                         private RunTape {
   public:
     static constexpr Word kWriteRefused = 1;
     static constexpr Word kRunFailed = -1;
@@ -185,6 +201,34 @@ class Controller final : public IController,
     // it is dropped if the line is disabled then; step back and stepping
     // forward again raise it at the same step.
     void PostRaise(Word line);
+    // The user's input changed the value of an external port (a panel's
+    // toggle or number), from any thread: recorded at the machine's next
+    // step so that travel shows the panel as it was.
+    void PostPortInput(Word port, Word value);
+
+    // Every run since the last Reset is recorded: the inputs from outside
+    // with their steps, and a copy of the machine every so many steps.
+    // Travel(step) puts the machine at exactly the state it had after that
+    // many instructions (before the next one's inputs), replaying from the
+    // nearest copy; running or stepping on from there takes the recorded
+    // inputs again up to RecordedSteps(), where the live ones take over. A
+    // live input taken before then ends the recording there. Only while no
+    // run is in progress.
+    TravelResult Travel(std::uint64_t step);
+    // The furthest step the recording reaches, and the earliest one it can
+    // still go back to (0 unless a very long run had its logs cut).
+    std::uint64_t RecordedSteps() const;
+    std::uint64_t EarliestStep() const;
+    // While the machine goes over recorded steps again: no output is shown
+    // twice and no event is recorded twice.
+    bool Replaying() const override { return steps_ < recordEnd_; }
+    // The run's events for display.
+    const RunEventLog& Events() const { return events_; }
+    // The run's clock now, in microseconds (RunEvent::timeUs).
+    std::int64_t RunTimeUs() const;
+    // Also told every new event as it is recorded, on the run's thread
+    // (the runner's value change dump); not events gone over again by travel.
+    void SetEventSink(RunEventSink sink) { eventSink_ = std::move(sink); }
     // Scripted inputs' clock; nullptr for none. Only while no run is in progress.
     void SetTimeListener(TimeListener* listener) { timeListener_ = listener; }
     // Between two instructions, the timer and the time listener look at the
@@ -247,28 +291,61 @@ class Controller final : public IController,
     // Kept out of the loops' bodies: it runs only when a request is pending.
     [[gnu::noinline]] Request ServeRequests(bool serviceInterrupts);
     // Parts of the observed loop.
-    UndoRecord BeforeStep(std::uint8_t opcode) const;
+    UndoRecord BeforeStep(std::uint8_t opcode);
     void Trace(Word cp, const Instruction& record);
     void WaitForTurn(Word speed, std::chrono::steady_clock::time_point& deadline);
     void KeepUndo(UndoRecord record);
     // The clock for the timer and the time listener, and raises from outside.
-    bool Timed() const { return devices_.TimerRunning() || timeListener_ != nullptr; }
-    // The time the machine stood halted, or went over set-aside steps again,
+    // A run on the host's clock also looks at it for the times of its events.
+    bool Timed() const {
+        return devices_.TimerRunning() || timeListener_ != nullptr || !io_.HasInstalledClock();
+    }
+    // The time the machine stood halted, or went over recorded steps again,
     // does not count for the timer.
     void ResumeTimer() {
         if (devices_.TimerRunning()) devices_.Resume(io_.ClockNow());
     }
-    void PollTime();
+    void PollTime(std::uint64_t step, InputPhase phase);
     void DelayEnded() override;
     void TimerChanged() override;
-    void ApplyInput(const AppliedInput& input);
-    void ApplyPosted();
-    // Before a recorded step: the inputs that step had before it was stepped
-    // back over, else the live clock and the posted raises.
-    void TakeInputs(bool recording);
+    // The inputs between two instructions. Before an instruction (it is to be
+    // instruction `steps_ + 1`): the clock and, in a recorded step, raises
+    // from outside. After one, before the interrupt check: raises from
+    // outside. Gone over again, the recorded ones instead.
+    void InputsBefore(bool takePosted);
+    void InputsAfter(bool takePosted);
+    void ApplyPosted(InputPhase phase);
+    void Apply(const InputEntry& entry);
+    void Log(const InputEntry& entry);
+    // The interrupt check, with its entries and returns recorded.
+    void Service();
     void ForgetUndo();
     void Publish();
     void JoinWorker();
+
+    // The recording (controller_recording.cpp).
+    void ForgetRecording();
+    void StartRecording();
+    void CutIfFull();
+    void TakeCheckpoint();
+    void RestoreCheckpoint(const Checkpoint& checkpoint);
+    // The end of going over recorded steps: what the recording held beyond
+    // this step is dropped, and the live inputs take over.
+    void GoLive();
+    void ReplayTo(std::uint64_t target);
+    // Instructions the loops may run before the recording needs them to stop:
+    // a copy of the machine is due, or a recorded input.
+    std::uint64_t RecordingBudget() const;
+    void Emit(RunEventKind kind, Word subject, Word value, std::uint64_t step);
+    void Emit(RunEventKind kind, Word subject, Word value) { Emit(kind, subject, value, steps_); }
+    std::int64_t TimeAt(std::uint64_t step) const;
+    void SampleHostTime();
+    void Halted(HaltReason reason);
+    // RunTape, for the I/O unit.
+    Word Replayed(Word port) override;
+    void Took(Word port, Word value) override;
+    void Wrote(Word port, Word value) override;
+    void Delayed(Word milliseconds) override;
 
     MachineState state_;
     InstructionSet isa_;
@@ -279,19 +356,26 @@ class Controller final : public IController,
     TimeListener* timeListener_ = nullptr;
     std::mutex postMutex_;
     std::vector<Word> posted_;
-    // Worker only (or while idle): the inputs applied since the last recorded
-    // step, while recording; and what step back set aside to raise again.
-    bool recordingInputs_ = false;
-    std::vector<AppliedInput> inputsSinceStep_;
-    struct Replay {
-        std::uint64_t step;  // the step that applied them, counted from 1
-        std::vector<AppliedInput> inputs;
-        std::optional<Word> read;  // of the clock or the random port
-    };
-    std::vector<Replay> replay_;  // the last is the next due
-    // The step count step back started from: up to it, the clock's ticks are
-    // the set-aside ones, so that stepping forward again repeats the run.
-    std::uint64_t replayUntil_ = 0;
+    std::vector<std::pair<Word, Word>> postedPorts_;  // (port, value) of the user's inputs
+    // The recording of the run since the last Reset (worker only, or while idle).
+    InputLog inputs_;
+    std::vector<Checkpoint> checkpoints_;
+    std::uint64_t checkpointEvery_ = kFirstCheckpointInterval;
+    std::uint64_t recordEnd_ = 0;  // the furthest step run live
+    std::uint64_t earliest_ = 0;   // the earliest step the recording reaches
+    bool recordingStarted_ = false;
+    bool wentBack_ = false;     // steps are being gone over again since a travel
+    bool travelling_ = false;   // Travel's own replay runs
+    std::uint64_t ioStep_ = 0;  // the instruction an IN or OUT belongs to
+    // The run's clock for events: the virtual clock's delays, or the host's
+    // time the machine ran.
+    std::uint64_t delayedMs_ = 0;
+    std::int64_t hostTimeUs_ = 0;  // at the last look
+    std::chrono::steady_clock::time_point hostLook_;
+    std::int64_t lastClockEventUs_ = -1;
+    std::size_t readCount_ = 0;  // reads kept in inputs_
+    RunEventLog events_;
+    RunEventSink eventSink_;
     Word memorySize_;
     std::atomic<Word> running_{0};
     // Read after every instruction: alone on its cache line, so that writes

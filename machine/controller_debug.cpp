@@ -36,11 +36,12 @@ void Controller::SetSpeed(Word instructionsPerSecond) {
 }
 
 std::size_t Controller::UndoDepth() const {
-    std::lock_guard lock(undoMutex_);
-    return undo_.Size();
+    // Step back travels when it has no step kept: it reaches the whole recording.
+    if (running_.load() != 0) return 0;
+    return static_cast<std::size_t>(steps_ - std::min(steps_, earliest_));
 }
 
-UndoRecord Controller::BeforeStep(std::uint8_t opcode) const {
+UndoRecord Controller::BeforeStep(std::uint8_t opcode) {
     UndoRecord record;
     record.steps = steps_;
     record.registers = state_.Registers();
@@ -50,6 +51,8 @@ UndoRecord Controller::BeforeStep(std::uint8_t opcode) const {
     }
     record.interrupts = interrupts_.Capture();
     record.devices = devices_.State();
+    if (ExternalPorts* external = io_.External()) record.external = external->Capture();
+    if (opcode == OP_IN && record.selectedPort == ports::kRandom) record.random = io_.RandomState();
     return record;
 }
 
@@ -61,21 +64,22 @@ void Controller::KeepUndo(UndoRecord record) {
 void Controller::ForgetUndo() {
     std::lock_guard lock(undoMutex_);
     undo_.Clear();
-    // What runs now is not recorded, so set-aside inputs can no longer be
-    // raised at their step: the live clock and panels take over.
-    replay_.clear();
-    replayUntil_ = 0;
-    io_.SetReplayRead(std::nullopt);
-    inputsSinceStep_.clear();
 }
 
 bool Controller::StepBack() {
     if (running_.load() != 0 || workerAlive_.load()) return false;
     UndoRecord record;
+    bool kept = false;
     {
         std::lock_guard lock(undoMutex_);
-        if (undo_.Empty()) return false;
-        record = undo_.Pop();
+        kept = !undo_.Empty();
+        if (kept) record = undo_.Pop();
+    }
+    if (!kept) {
+        // No step kept (a full-speed run, or beyond the last ones kept):
+        // the previous step is reached by travel.
+        if (steps_ <= earliest_) return false;
+        return Travel(steps_ - 1).outcome == TravelOutcome::Done;
     }
     // The reverse of the order of the writes: the interrupt check came last.
     if (const auto& pushed = record.interruptPush)
@@ -86,18 +90,23 @@ bool Controller::StepBack() {
     state_.SetRegisters(record.registers);
     interrupts_.Restore(record.interrupts);
     devices_.Restore(record.devices);
-    replayUntil_ = std::max(replayUntil_, steps_);
-    if (!record.inputs.empty() || record.read)
-        replay_.push_back({record.steps + 1, std::move(record.inputs), record.read});
+    if (record.random) io_.SetRandomState(*record.random);
+    if (ExternalPorts* external = io_.External()) {
+        for (const auto& [port, value] : record.external) external->Restore(port, value);
+    }
     state_.fault = Fault{};
     lastHalt_ = HaltReason::None;
     // A STOP counts as a step but is not recorded, so the count is restored
     // rather than counted down.
     steps_ = record.steps;
+    // Forward from here goes over the recording again.
+    wentBack_ = steps_ < recordEnd_;
+    inputs_.next = inputs_.FirstAfter(steps_);
     return true;
 }
 
 void Controller::Publish() {
+    events_.Flush();
     std::lock_guard lock(snapshotMutex_);
     published_.version++;
     published_.registers = state_.Registers();
@@ -109,6 +118,8 @@ void Controller::Publish() {
     published_.steps = steps_;
     published_.running = true;
     published_.interrupts = ViewInterrupts();
+    published_.recordedSteps = recordEnd_;
+    published_.earliestStep = earliest_;
 }
 
 void Controller::Snapshot(MachineSnapshot& out) {

@@ -18,6 +18,7 @@ constexpr std::uint64_t kUnlimited = ~std::uint64_t{0};
 
 void Controller::RunThread(bool continuing) {
     RunLoops(kUnlimited, continuing);
+    events_.Flush();
     running_.store(0);
     workerAlive_.store(false);
 }
@@ -37,6 +38,7 @@ std::optional<HaltReason> Controller::RunSlice(std::uint64_t maxSteps, bool cont
     }
     running_.store(1);
     const std::optional<HaltReason> halt = RunLoops(maxSteps, resuming || continuing);
+    events_.Flush();
     running_.store(0);
     slicePaused_ = !halt;
     return halt;
@@ -46,18 +48,27 @@ std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resumi
     // The first instruction of a run is not stopped by its breakpoint, so
     // that Run continues from one.
     bool checkBreakpoint = resuming;
-    // The timer stood still while the machine was halted.
-    if (!resuming) ResumeTimer();
+    StartRecording();
+    // The timer stood still while the machine was halted, and so does the
+    // run's clock.
+    if (!resuming) {
+        ResumeTimer();
+        hostLook_ = std::chrono::steady_clock::now();
+    }
     for (;;) {
-        // While the timer runs, the full-speed loop comes back here every
-        // kPollEvery instructions and reads the clock as it starts again.
+        if (!wentBack_ && steps_ >= checkpoints_.back().step + checkpointEvery_) TakeCheckpoint();
+        // While the clock is read, the full-speed loop comes back here every
+        // kPollEvery instructions and reads it as it starts again.
         const bool observed = NeedsObservedLoop();
-        std::uint64_t round = !observed && Timed() ? std::min(budget, kPollEvery) : budget;
+        std::uint64_t round = std::min(budget, RecordingBudget());
+        if (!observed && Timed()) round = std::min(round, kPollEvery);
         const std::uint64_t afterRound = budget - round;
         const std::optional<HaltReason> halt =
             observed ? ObservedLoop(round, checkBreakpoint) : FullSpeedLoop(round);
         budget = afterRound + round;
+        if (!wentBack_) recordEnd_ = steps_;
         if (halt) {
+            Halted(*halt);
             lastHalt_ = *halt;
             return halt;
         }
@@ -66,27 +77,30 @@ std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resumi
     }
 }
 
-void Controller::PollTime() {
-    // Up to where step back started, the timer's states and ticks set aside
-    // are taken at their steps instead of the live clock's; the time spent
-    // going over them again does not count.
-    if (steps_ < replayUntil_) {
-        ResumeTimer();
-        return;
-    }
-    const Word now = io_.Ticks();
+void Controller::PollTime(std::uint64_t step, InputPhase phase) {
+    const Word now = io_.ClockNow();
+    SampleHostTime();
     if (timeListener_ != nullptr) timeListener_->TimeReached(now);
     const DeviceState before = devices_.State();
-    if (devices_.TickDue(now)) {
-        ApplyInput({ports::kTimerLine, devices_.State()});
-    } else if (recordingInputs_ && !(devices_.State() == before)) {
-        // Time passed: an input too, so that stepping forward again repeats it.
-        inputsSinceStep_.push_back({kNoLine, devices_.State()});
-    }
+    const bool tick = devices_.TickDue(now);
+    // Time passed for the timer: an input too, so that going over the run
+    // again repeats it.
+    if (!tick && devices_.State() == before) return;
+    InputEntry entry;
+    entry.step = step;
+    entry.phase = phase;
+    entry.kind = InputEntry::Kind::Timer;
+    entry.devices = devices_.State();
+    entry.subject = tick ? ports::kTimerLine : kNoLine;
+    Apply(entry);
+    Log(entry);
+    if (tick)
+        Emit(RunEventKind::Tick, ports::kTimerLine, 0,
+             phase == InputPhase::Before ? step - 1 : step);
 }
 
 void Controller::DelayEnded() {
-    if (Timed()) PollTime();
+    if (Timed() && !Replaying()) PollTime(ioStep_, InputPhase::After);
 }
 
 void Controller::TimerChanged() {
@@ -94,41 +108,105 @@ void Controller::TimerChanged() {
     stopRequested_.fetch_or(kReconsiderBit);
 }
 
-void Controller::ApplyInput(const AppliedInput& input) {
-    if (input.devicesAfter) devices_.Restore(*input.devicesAfter);
-    interrupts_.Raise(input.line, nullptr);  // dropped when the line is disabled
-    if (recordingInputs_) inputsSinceStep_.push_back(input);
+void Controller::Apply(const InputEntry& entry) {
+    switch (entry.kind) {
+        case InputEntry::Kind::Raise:
+            interrupts_.Raise(entry.subject, nullptr);  // dropped when the line is disabled
+            break;
+        case InputEntry::Kind::Timer:
+            devices_.Restore(entry.devices);
+            if (entry.subject != kNoLine) interrupts_.Raise(entry.subject, nullptr);
+            break;
+        case InputEntry::Kind::PortInput:
+            if (ExternalPorts* external = io_.External())
+                external->Restore(entry.subject, entry.value);
+            break;
+    }
 }
 
-void Controller::ApplyPosted() {
+void Controller::ApplyPosted(InputPhase phase) {
     std::vector<Word> lines;
+    std::vector<std::pair<Word, Word>> values;
     {
         std::lock_guard lock(postMutex_);
         stopRequested_.fetch_and(~kInputBit);
         lines.swap(posted_);
+        values.swap(postedPorts_);
     }
-    for (const Word line : lines) ApplyInput({line, std::nullopt});
+    const std::uint64_t step = phase == InputPhase::Before ? steps_ + 1 : steps_;
+    // A port's new value comes before the raise it causes.
+    for (const auto& [port, value] : values) {
+        InputEntry entry;
+        entry.step = step;
+        entry.phase = phase;
+        entry.kind = InputEntry::Kind::PortInput;
+        entry.subject = port;
+        entry.value = value;
+        Apply(entry);
+        Log(entry);
+        Emit(RunEventKind::PortInput, port, value, steps_);
+    }
+    for (const Word line : lines) {
+        InputEntry entry;
+        entry.step = step;
+        entry.phase = phase;
+        entry.subject = line;
+        Apply(entry);
+        Log(entry);
+    }
 }
 
-void Controller::TakeInputs(bool recording) {
-    const std::uint64_t step = steps_ + 1;
-    while (!replay_.empty() && replay_.back().step < step) replay_.pop_back();
-    std::optional<Word> readAgain;
-    if (recording && !replay_.empty() && replay_.back().step == step) {
-        Replay due = std::move(replay_.back());
-        replay_.pop_back();
-        for (const AppliedInput& input : due.inputs) ApplyInput(input);
-        readAgain = due.read;
-        ResumeTimer();
-    } else if (Timed()) {
-        PollTime();
+void Controller::InputsBefore(bool takePosted) {
+    const bool posted = takePosted && (stopRequested_.load() & kInputBit) != 0;
+    if (wentBack_ && !travelling_ && (posted || steps_ >= recordEnd_)) {
+        // A live input before the recording's end: the run goes another way
+        // from here.
+        recordEnd_ = steps_;
+        GoLive();
     }
-    if ((stopRequested_.load() & kInputBit) != 0) ApplyPosted();
-    // Last, so that the instruction's own read is what LastRead tells.
-    io_.SetReplayRead(readAgain);
+    if (wentBack_) {
+        const std::vector<InputEntry>& entries = inputs_.entries;
+        while (inputs_.next < entries.size() && entries[inputs_.next].step == steps_ + 1 &&
+               entries[inputs_.next].phase == InputPhase::Before)
+            Apply(entries[inputs_.next++]);
+        return;
+    }
+    if (Timed()) PollTime(steps_ + 1, InputPhase::Before);
+    if (posted) ApplyPosted(InputPhase::Before);
+}
+
+void Controller::InputsAfter(bool takePosted) {
+    if (wentBack_) {
+        const std::vector<InputEntry>& entries = inputs_.entries;
+        while (inputs_.next < entries.size() && entries[inputs_.next].step <= steps_) {
+            // Before-entries of this step were taken before it; only After-ones are due.
+            Apply(entries[inputs_.next++]);
+        }
+        if (travelling_) return;
+        if (takePosted && (stopRequested_.load() & kInputBit) != 0) {
+            recordEnd_ = steps_;
+            GoLive();
+        } else {
+            return;
+        }
+    }
+    if (takePosted && (stopRequested_.load() & kInputBit) != 0) ApplyPosted(InputPhase::After);
+}
+
+void Controller::Service() {
+    const std::uint64_t entries = interrupts_.Entries();
+    const std::uint64_t returns = interrupts_.Returns();
+    interrupts_.Service();
+    if (wentBack_ || travelling_) return;
+    const bool entered = interrupts_.Entries() != entries;
+    const Word depth = interrupts_.OpenLevels();
+    if (interrupts_.Returns() != returns)
+        Emit(RunEventKind::Return, interrupts_.ReturnedLine(), entered ? depth - 1 : depth);
+    if (entered) Emit(RunEventKind::Enter, interrupts_.TopLine(), depth);
 }
 
 bool Controller::NeedsObservedLoop() const {
+    if (travelling_) return false;
     return traceHook_ || stepLimit_ != 0 || runBudget_ != 0 || speed_.load() != 0 ||
            breakpointCount_.load() != 0;
 }
@@ -136,14 +214,14 @@ bool Controller::NeedsObservedLoop() const {
 Controller::Request Controller::ServeRequests(bool serviceInterrupts) {
     // The interrupt check comes first: Service runs between the instruction
     // and the stop test.
-    if (stopRequested_.load() == kInterruptBit) {
-        if (serviceInterrupts) interrupts_.Service();
+    if (!wentBack_ && stopRequested_.load() == kInterruptBit) {
+        if (serviceInterrupts) Service();
         return Request::Continue;
     }
     const Word flags = stopRequested_.fetch_and(~(kSnapshotBit | kReconsiderBit));
     if (serviceInterrupts) {
-        if ((flags & kInputBit) != 0) ApplyPosted();
-        if ((stopRequested_.load() & kInterruptBit) != 0) interrupts_.Service();
+        InputsAfter(true);
+        if ((stopRequested_.load() & kInterruptBit) != 0) Service();
     }
     if ((flags & kStopBit) != 0) return Request::Stop;
     if ((flags & kSnapshotBit) != 0) Publish();
@@ -164,10 +242,10 @@ static_assert(NumberedInOrder(), "the opcodes are numbered 0, 1, 2, ... in table
 }  // namespace
 
 std::optional<HaltReason> Controller::FullSpeedLoop(std::uint64_t& budget) {
-    // Nothing run here is recorded, so older records no longer lead back.
+    // Nothing run here is kept for step back, so older records no longer
+    // lead back step by step (travel still does).
     ForgetUndo();
-    recordingInputs_ = false;
-    if (Timed()) PollTime();
+    InputsBefore(false);
     // The registers live apart while the loop runs (see LiveState), and the
     // instruction set is bound here rather than through isa_, so that the
     // compiler sees everything the instructions touch.
@@ -225,6 +303,7 @@ std::optional<HaltReason> Controller::FullSpeedLoop(std::uint64_t& budget) {
     // Each kind runs through Execute with its opcode fixed, which leaves its one case.
 #define TAVRIN_KIND(op, name, kind, effect)                                            \
     op_##name : {                                                                      \
+        if constexpr (op == OP_IN || op == OP_OUT) ioStep_ = stepsAtEnd - left + 1;    \
         if (const Word outcome = Execute(isa, static_cast<std::uint8_t>(op), operand); \
             outcome != kDone) {                                                        \
             /* A STOP counts as a step; a faulting instruction changed nothing. */     \
@@ -262,10 +341,10 @@ out:
 }
 
 std::optional<HaltReason> Controller::ObservedLoop(std::uint64_t& budget, bool checkBreakpoint) {
-    // Stepping (RunSteps) and slowed runs can be stepped back.
-    const bool recording = runBudget_ != 0 || speed_.load() != 0;
+    // Stepping (RunSteps), slowed runs and the last steps of a travel are
+    // kept for step back.
+    const bool recording = runBudget_ != 0 || speed_.load() != 0 || travelling_;
     if (!recording) ForgetUndo();
-    recordingInputs_ = recording;
     // Unrecorded, the clock is read once per kPollEvery instructions, from the first.
     std::uint64_t sincePoll = kPollEvery;
     std::optional<WordBefore> stored;
@@ -273,26 +352,31 @@ std::optional<HaltReason> Controller::ObservedLoop(std::uint64_t& budget, bool c
     auto deadline = std::chrono::steady_clock::now();
     for (;;) {
         const Word cp = state_.cp.Get();
-        if (checkBreakpoint && HasBreakpoint(cp)) return HaltReason::Breakpoint;
+        if (checkBreakpoint && !travelling_ && HasBreakpoint(cp)) return HaltReason::Breakpoint;
         checkBreakpoint = true;
+        if (!wentBack_ && steps_ >= checkpoints_.back().step + checkpointEvery_) TakeCheckpoint();
         const Instruction fetched = *state_.memory.RecordAt(cp);
         UndoRecord undo;
         if (recording) undo = BeforeStep(fetched.opcode);
         stored.reset();
-        if (recording || (stopRequested_.load() & kInputBit) != 0 ||
+        if (wentBack_ || recording || (stopRequested_.load() & kInputBit) != 0 ||
             (Timed() && ++sincePoll > kPollEvery)) {
             sincePoll = 1;
-            TakeInputs(recording);
+            InputsBefore(true);
         }
 
+        ioStep_ = steps_ + 1;
         if (StepWith(isa) == 0) {
             if (state_.fault) return HaltReason::Fault;
             ++steps_;
+            if (!wentBack_) recordEnd_ = steps_;
             Trace(cp, fetched);
             return HaltReason::Stop;
         }
         ++steps_;
+        if (!wentBack_) recordEnd_ = steps_;
         Trace(cp, fetched);
+        if (wentBack_) InputsAfter(false);
         // The interrupt check comes here rather than with the other requests,
         // so that step back, the step limit and budgets include its effect.
         if ((stopRequested_.load() & kInterruptBit) != 0) {
@@ -300,18 +384,18 @@ std::optional<HaltReason> Controller::ObservedLoop(std::uint64_t& budget, bool c
                 undo.interruptPush =
                     WordBefore{state_.sp.Get(), state_.memory.Get(state_.sp.Get())};
             }
-            interrupts_.Service();
+            Service();
         }
         if (recording) {
             undo.stored = stored;
-            undo.inputs.swap(inputsSinceStep_);
-            undo.read = io_.LastRead();
             KeepUndo(std::move(undo));
         }
 
-        if (stepLimit_ != 0 && steps_ >= stepLimit_) return HaltReason::StepLimit;
-        if (runBudget_ != 0 && --runBudget_ == 0) return HaltReason::StepLimit;
-        if (const Word speed = speed_.load(); speed > 0) WaitForTurn(speed, deadline);
+        if (!travelling_) {
+            if (stepLimit_ != 0 && steps_ >= stepLimit_) return HaltReason::StepLimit;
+            if (runBudget_ != 0 && --runBudget_ == 0) return HaltReason::StepLimit;
+            if (const Word speed = speed_.load(); speed > 0) WaitForTurn(speed, deadline);
+        }
         --budget;
         if (stopRequested_.load() != 0) {
             switch (ServeRequests(false)) {
@@ -328,7 +412,8 @@ std::optional<HaltReason> Controller::ObservedLoop(std::uint64_t& budget, bool c
 }
 
 void Controller::Trace(Word cp, const Instruction& record) {
-    if (traceHook_) traceHook_({steps_, cp, record.opcode, record.Operand(), state_});
+    if (traceHook_ && !travelling_)
+        traceHook_({steps_, cp, record.opcode, record.Operand(), state_});
 }
 
 // Publishes every instruction of a slowed run for its watchers, then sleeps

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -34,16 +35,8 @@ struct MachineSnapshot {
     std::uint64_t steps = 0;
     bool running = false;
     InterruptView interrupts;
-};
-
-// An input from outside the program, as a step applied it: a raise (a timer
-// tick, a port's input, a raise by hand), or the timer's time running down.
-// Step back keeps it so that stepping forward again applies it at the same
-// step; the timer's inputs carry its state after them.
-inline constexpr Word kNoLine = -1;  // only the timer's state: nothing raised
-struct AppliedInput {
-    Word line = kNoLine;
-    std::optional<DeviceState> devicesAfter;
+    std::uint64_t recordedSteps = 0;  // how far the recording reaches
+    std::uint64_t earliestStep = 0;   // how far back travel reaches
 };
 
 // One undoable instruction: what it changed, as it was before. An instruction
@@ -53,13 +46,14 @@ struct UndoRecord {
     std::uint64_t steps = 0;  // the step count before it
     RegisterValues registers;
     Word selectedPort = 0;
-    std::optional<WordBefore> stored;           // the word the instruction wrote
-    std::optional<WordBefore> interruptPush;    // the word the interrupt check wrote
-    std::optional<std::pair<Word, Word>> cell;  // (port, value) of the internal cell an OUT wrote
-    InterruptState interrupts;                  // the lines and levels before the step
-    DeviceState devices;                        // the interrupt devices before the step
-    std::vector<AppliedInput> inputs;           // raises from outside during the step
-    std::optional<Word> read;                   // what it read of the clock or random port
+    std::optional<WordBefore> stored;             // the word the instruction wrote
+    std::optional<WordBefore> interruptPush;      // the word the interrupt check wrote
+    std::optional<std::pair<Word, Word>> cell;    // (port, value) of the internal cell an OUT wrote
+    InterruptState interrupts;                    // the lines and levels before the step
+    DeviceState devices;                          // the interrupt devices before the step
+    std::vector<std::pair<Word, Word>> external;  // what the external device held before
+    std::optional<std::mt19937>
+        random;  // the random port's generator, before an IN that may read it
 };
 
 class UndoLog {

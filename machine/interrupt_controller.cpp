@@ -82,6 +82,8 @@ void InterruptController::ServiceLocked() {
     if (depth_ > 0 && il != levelIl_[static_cast<std::size_t>(depth_ - 1)]) {
         --depth_;
         ReleaseAll(waiting_[static_cast<std::size_t>(depth_)]);
+        returnedLine_ = levelLine_[static_cast<std::size_t>(depth_)];
+        ++returns_;
     }
     if (enterable_.load() == 0 || depth_ >= kLines) return;
     const Word sp = state_.sp.Get();
@@ -99,6 +101,8 @@ void InterruptController::ServiceLocked() {
         state_.il.Inc();
         const auto level = static_cast<std::size_t>(depth_);
         levelIl_[level] = state_.il.Get();
+        levelLine_[level] = static_cast<Word>(i);
+        ++entries_;
         waiting_[level].swap(entry.semaphores);
         entry.semaphores.clear();
         ++depth_;
@@ -138,6 +142,7 @@ InterruptState InterruptController::Capture() const {
     InterruptState state;
     state.depth = depth_;
     state.levelIl.assign(levelIl_.begin(), levelIl_.begin() + depth_);
+    state.levelLine.assign(levelLine_.begin(), levelLine_.begin() + depth_);
     if (!linesTouched_) return state;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const Line& entry = lines_[i];
@@ -163,6 +168,9 @@ void InterruptController::Restore(const InterruptState& state) {
     depth_ = std::clamp(state.depth, 0, kLines);
     for (int level = 0; level < depth_ && level < static_cast<int>(state.levelIl.size()); ++level)
         levelIl_[static_cast<std::size_t>(level)] = state.levelIl[static_cast<std::size_t>(level)];
+    for (int level = 0; level < depth_ && level < static_cast<int>(state.levelLine.size()); ++level)
+        levelLine_[static_cast<std::size_t>(level)] =
+            state.levelLine[static_cast<std::size_t>(level)];
     enterable_.store(enterable);
     UpdateAttention();
 }

@@ -28,7 +28,8 @@ struct InterruptLineState {
 struct InterruptState {
     std::vector<InterruptLineState> lines;  // in line order
     int depth = 0;
-    std::vector<Word> levelIl;  // one per open level
+    std::vector<Word> levelIl;    // one per open level
+    std::vector<Word> levelLine;  // the line each open level entered
 
     bool operator==(const InterruptState&) const = default;
 };
@@ -72,6 +73,16 @@ class InterruptController final : public IInterruptController {
     Word Vector(Word line) const;
     // The lowest line with a raise waiting, or -1.
     Word LowestPending() const;
+    // For the run's event record, read on the worker between two services:
+    // how many handlers were entered and have returned since the last Reset,
+    // the line of the level entered last, and of the one that returned last.
+    std::uint64_t Entries() const { return entries_; }
+    Word OpenLevels() const { return depth_; }
+    std::uint64_t Returns() const { return returns_; }
+    Word TopLine() const {
+        return depth_ > 0 ? levelLine_[static_cast<std::size_t>(depth_ - 1)] : -1;
+    }
+    Word ReturnedLine() const { return returnedLine_; }
 
     // For step back: a copy of the lines and levels, and putting one back.
     // Restoring releases every stored semaphore, as Reset does.
@@ -111,6 +122,10 @@ class InterruptController final : public IInterruptController {
     // il as it was right after each level's entry: a different il means the
     // handler of that level has returned.
     std::array<Word, kLines> levelIl_{};
+    std::array<Word, kLines> levelLine_{};
+    std::uint64_t entries_ = 0;
+    std::uint64_t returns_ = 0;
+    Word returnedLine_ = -1;
     std::array<std::vector<InterruptSemaphore*>, kLines> waiting_{};
 };
 

@@ -71,6 +71,15 @@ void IoUnit::MarkUsed(Word port) {
     usedPorts_.push_back(port);
 }
 
+void IoUnit::RestoreCells(const std::vector<std::pair<Word, Word>>& cells) {
+    ClearCells();
+    for (const auto& [port, value] : cells) {
+        if (!IsCell(port)) continue;
+        MarkUsed(port);
+        SetCell(port, value);
+    }
+}
+
 void IoUnit::ClearCells() {
     for (const Word port : usedPorts_) {
         used_[static_cast<std::size_t>(port)] = false;
@@ -81,8 +90,10 @@ void IoUnit::ClearCells() {
 
 Word IoUnit::ReadPort(Word port) {
     if (port == ports::kUser) {
-        if (console_ == nullptr) return 0;
-        return console_->AskNumber().value_or(0);  // no answer reads 0
+        return FromOutside(port, [this] {
+            return console_ != nullptr ? console_->AskNumber().value_or(0)  // no answer reads 0
+                                       : 0;
+        });
     }
     if (IsCell(port)) {
         MarkUsed(port);
@@ -92,22 +103,28 @@ Word IoUnit::ReadPort(Word port) {
         case ports::kConstantOne:
             return 1;
         case ports::kTicks:
-            return Ticks();
+            return FromOutside(port, [this] { return ClockNow(); });
         case ports::kDateTime:
-            return Sampled(clock_ != nullptr ? clock_->SecondsSince1970() : HostSecondsSince1970());
+            return FromOutside(port, [this] {
+                return clock_ != nullptr ? clock_->SecondsSince1970() : HostSecondsSince1970();
+            });
         case ports::kRandom:
-            return Sampled(static_cast<Word>(random_() >> 1));  // 0 to 2147483647
+            return static_cast<Word>(random_() >> 1);  // 0 to 2147483647
         default:
             break;
     }
     if (devices_ != nullptr && InterruptDevices::IsDevicePort(port)) return devices_->Read(port);
     if (!ports::IsExternal(port)) return 0;
-    return external_ != nullptr ? external_->Read(port) : 0;
+    return FromOutside(port,
+                       [this, port] { return external_ != nullptr ? external_->Read(port) : 0; });
 }
 
 void IoUnit::WritePort(Word port, Word value) {
+    const bool replaying = tape_ != nullptr && tape_->Replaying();
     if (port == ports::kUser) {
-        if (console_ != nullptr) console_->ShowNumber(value);
+        // Gone over again, a message already shown is not shown twice.
+        if (console_ != nullptr && !replaying) console_->ShowNumber(value);
+        if (tape_ != nullptr) tape_->Wrote(port, value);
         return;
     }
     if (IsCell(port)) {
@@ -118,6 +135,10 @@ void IoUnit::WritePort(Word port, Word value) {
     if (port == ports::kDelay) {
         // A negative count waits 0 ms; a stop request ends the wait at once.
         if (value <= 0) return;
+        if (tape_ != nullptr) tape_->Delayed(value);
+        // Gone over again, the time has passed already; the timer's ticks
+        // come from the recording.
+        if (replaying) return;
         if (clock_ != nullptr) {
             clock_->Delay(value);
         } else if (delayEnabled_) {
@@ -127,12 +148,21 @@ void IoUnit::WritePort(Word port, Word value) {
         return;
     }
     if (devices_ != nullptr && InterruptDevices::IsDevicePort(port)) {
-        devices_->Write(port, value, Ticks());
+        devices_->Write(port, value, ClockNow());
         if (port == ports::kTimer && clockObserver_ != nullptr) clockObserver_->TimerChanged();
         return;
     }
     if (!ports::IsExternal(port)) return;
-    if (external_ != nullptr) external_->Write(port, value);
+    if (external_ != nullptr) {
+        // Gone over again, the panel takes the value without it being
+        // reported as a write a second time.
+        if (replaying) {
+            external_->Restore(port, value);
+        } else {
+            external_->Write(port, value);
+        }
+    }
+    if (tape_ != nullptr) tape_->Wrote(port, value);
 }
 
 }  // namespace tavrin

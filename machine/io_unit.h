@@ -59,6 +59,24 @@ class ClockObserver {
     virtual void TimerChanged() = 0;
 };
 
+// Where the I/O unit takes and leaves what crosses the machine's edge, so that
+// a run can be recorded and gone over again exactly; the controller is one.
+// Called on the thread of the run, during an IN or OUT.
+class RunTape {
+  public:
+    virtual ~RunTape() = default;
+    // While recorded steps are gone over again: nothing reaches the user or
+    // waits, and reads give what they gave the first time.
+    virtual bool Replaying() const = 0;
+    // What the instruction read from this port the first time; only while replaying.
+    virtual Word Replayed(Word port) = 0;
+    // A live read from outside: port 0's answer, the clock, the date, an external port.
+    virtual void Took(Word port, Word value) = 0;
+    // A value the program wrote to port 0 or an external port, and a delay.
+    virtual void Wrote(Word port, Word value) = 0;
+    virtual void Delayed(Word milliseconds) = 0;
+};
+
 // The operations of an I/O unit, in slot order. Free is the destructor.
 // Each returns kDone, or kFaulted after recording a fault.
 class IIoUnit {
@@ -97,6 +115,7 @@ class IoUnit final : public IIoUnit {
 
     // Beyond the table: the port 0 partner, and read access for viewers.
     void SetConsole(UserConsole* console) { console_ = console; }
+    ExternalPorts* External() const { return external_; }
     Word SelectedPort() const { return port_; }
     // The internal cell of a port from 1 to 32768; 0 for any other number.
     Word Cell(Word port) const;
@@ -113,21 +132,18 @@ class IoUnit final : public IIoUnit {
     // nullptr for the classic board, where those ports read 0.
     void SetInterruptDevices(InterruptDevices* devices) { devices_ = devices; }
     void SetClockObserver(ClockObserver* observer) { clockObserver_ = observer; }
-    // What the tick port reads now: the installed clock's, else the host's.
-    Word Ticks() { return Sampled(ClockNow()); }
-    // The same clock, read without counting as the instruction's read.
+    void SetTape(RunTape* tape) { tape_ = tape; }
+    // The clock the tick port and the timer read: the installed one, else the host's.
     Word ClockNow() { return clock_ != nullptr ? clock_->Ticks() : HostTicks(); }
-    // The clock and the random numbers are inputs from outside: what the
-    // last instruction read of them (the tick, date or random port, or the
-    // clock for the timer), and, for stepping forward after a step back, the
-    // value to read again instead. Setting one forgets the last read.
-    std::optional<Word> LastRead() const { return lastRead_; }
-    void SetReplayRead(std::optional<Word> value) {
-        replayRead_ = value;
-        lastRead_.reset();
-    }
+    bool HasInstalledClock() const { return clock_ != nullptr; }
     // Restarts the random port's sequence from a fixed seed.
     void SeedRandom(std::uint32_t seed) { random_.seed(seed); }
+    // The random port's generator, which a copy of the machine keeps: its
+    // numbers then come again the same when a run is gone over again.
+    const std::mt19937& RandomState() const { return random_; }
+    void SetRandomState(const std::mt19937& state) { random_ = state; }
+    // Every used cell as given, and no other (a copy of the machine put back).
+    void RestoreCells(const std::vector<std::pair<Word, Word>>& cells);
 
     // Every cell that IN or OUT used back to 0 and unused, for tools that
     // replay runs from a known start (the fuzzer). No front end calls it:
@@ -136,9 +152,12 @@ class IoUnit final : public IIoUnit {
 
   private:
     Word ReadPort(Word port);
-    Word Sampled(Word live) {
-        const Word value = replayRead_.value_or(live);
-        lastRead_ = value;
+    // A read from outside the machine, through the tape when there is one.
+    template <class Live>
+    Word FromOutside(Word port, Live live) {
+        if (tape_ != nullptr && tape_->Replaying()) return tape_->Replayed(port);
+        const Word value = live();
+        if (tape_ != nullptr) tape_->Took(port, value);
         return value;
     }
     void WritePort(Word port, Word value);
@@ -151,8 +170,7 @@ class IoUnit final : public IIoUnit {
     SystemClock* clock_ = nullptr;
     InterruptDevices* devices_ = nullptr;
     ClockObserver* clockObserver_ = nullptr;
-    std::optional<Word> lastRead_;
-    std::optional<Word> replayRead_;
+    RunTape* tape_ = nullptr;
     Word port_ = 0;
     bool delayEnabled_ = true;
     std::unique_ptr<std::array<Word, ports::kLastCell + 1>> cells_;

@@ -1,6 +1,7 @@
 #include "machine/run_events.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tavrin {
 
@@ -49,6 +50,13 @@ std::uint64_t RunEventLog::CopyFrom(std::uint64_t from, std::vector<RunEvent>& o
     const auto count = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(end - start, limit));
     out.insert(out.end(), kept_.begin() + offset, kept_.begin() + offset + count);
     return start;
+}
+
+std::int64_t RunEventLog::TimeAt(std::uint64_t step) const {
+    std::lock_guard lock(mutex_);
+    const auto after = std::partition_point(
+        kept_.begin(), kept_.end(), [step](const RunEvent& event) { return event.step <= step; });
+    return after == kept_.begin() ? 0 : std::prev(after)->timeUs;
 }
 
 }  // namespace tavrin

@@ -31,8 +31,8 @@ enum class RunEventKind : std::uint8_t {
 
 struct RunEvent {
     // The moment it belongs to: the instruction count after which it is seen
-    // (an OUT that is the 5th instruction has step 5; an entry before the
-    // 6th instruction, step 5 too).
+    // (an OUT that is the 5th instruction has step 5, and so has an
+    // interrupt entry between the 5th and the 6th).
     std::uint64_t step = 0;
     // Microseconds on the run's clock since the run began: on a virtual clock
     // one per instruction plus every delay, on the host's clock the time the
@@ -74,6 +74,8 @@ class RunEventLog {
     // oldest kept, if later), at most `limit`; returns the number of the first copied.
     std::uint64_t CopyFrom(std::uint64_t from, std::vector<RunEvent>& out,
                            std::size_t limit = ~std::size_t{0}) const;
+    // The time of the last kept event at or before `step`; 0 for none.
+    std::int64_t TimeAt(std::uint64_t step) const;
 
   private:
     static constexpr std::size_t kFlushEvery = 4096;

@@ -59,12 +59,12 @@ constexpr std::string_view HaltTextOf(HaltReason reason) {
     return {};
 }
 
-// The inspector's note under its controls; %1 is how many instructions step
-// back keeps.
+// The inspector's note under its controls.
 inline constexpr std::string_view kStepBackNoteText =
-    "Step back undoes up to %1 instructions run by stepping or at a slowed speed: registers, "
-    "memory, the selected port, the internal cells, the interrupt lines and the timer. Outputs "
-    "already shown (port panels, message boxes) stay shown.";
+    "Step back goes back one instruction at a time, to the start of the run, at full speed or "
+    "not: registers, memory, the selected port, the internal cells, the interrupt lines, the "
+    "timer and the port panels. Running on from there takes the same inputs again; messages "
+    "already shown are not shown again.";
 
 // The board choice. The main window's title names the extended board.
 inline constexpr std::string_view kBoardChoice = "Board";
@@ -135,7 +135,7 @@ inline std::string HaltText(HaltReason reason, std::string_view faultReport, Wor
 }
 
 inline std::string StepBackNote() {
-    return FillIn(kStepBackNoteText, {GroupedDigits(UndoLog::kCapacity)});
+    return std::string(kStepBackNoteText);
 }
 
 }  // namespace tavrin::texts

@@ -89,7 +89,7 @@ inline void StartTimer(Controller& c, Word period) {
                                           {OP_RETN, -1}})
         memory.Write(at++, Instruction::Make(static_cast<std::uint8_t>(opcode), operand));
     c.Interrupts().SetVector(ports::kTimerLine, kTickHandler);
-    c.Devices().Write(ports::kTimer, period, c.Io().Ticks());
+    c.Devices().Write(ports::kTimer, period, c.Io().ClockNow());
 }
 
 }  // namespace tavrin::bench

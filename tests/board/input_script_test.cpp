@@ -84,12 +84,11 @@ TEST(InputScript, TheClockMayWrapDuringTheRun) {
 
 TEST(InputScript, OnTheExtendedBoardAnInputRaisesThePortsLine) {
     for (const bool raising : {false, true}) {
-        SCOPED_TRACE(raising ? "lines raised" : "no lines raised");
+        SCOPED_TRACE(raising ? "extended board" : "classic board");
         Board board;
         Controller controller(16);
-        controller.SetBoardKind(BoardKind::Extended);
-        if (raising) board.RaiseLinesOn(&controller);
-        controller.SetExternalPorts(&board);
+        controller.SetBoardKind(raising ? BoardKind::Extended : BoardKind::Classic);
+        board.Connect(&controller);
         // Line 2 (Port B) enabled with vector 5.
         controller.Clear();
         for (const auto& [opcode, operand] :
@@ -105,6 +104,11 @@ TEST(InputScript, OnTheExtendedBoardAnInputRaisesThePortsLine) {
         ASSERT_EQ(controller.RunSlice(100), HaltReason::Stop);
         ApplyInputEvent(board, Set(1, 17));
         const InterruptView view = controller.ViewInterrupts();
+        // The classic board has no line select: nothing is enabled, nothing raised.
+        if (!raising) {
+            EXPECT_TRUE(view.lines.empty());
+            continue;
+        }
         ASSERT_EQ(view.lines.size(), 1u);
         EXPECT_EQ(view.lines[0].line, 2);
         EXPECT_EQ(view.lines[0].pending, raising);

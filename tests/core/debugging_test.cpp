@@ -250,27 +250,45 @@ INSTANTIATE_TEST_SUITE_P(
                  RaiseLine2}),
     [](const ::testing::TestParamInfo<UndoCase>& info) { return std::string(info.param.name); });
 
-TEST(Debugging, FullSpeedRunsAreNotUndoableAndResetForgetsTheLog) {
+TEST(Debugging, StepBackReachesIntoFullSpeedRunsAndResetForgetsTheRecording) {
     Controller controller(1024);
     Load(controller, {{OP_ADDU, 1}, {OP_ADDU, 1}, {OP_ADDU, 1}, {OP_STOP}});
     StepOnce(controller);
     EXPECT_EQ(controller.UndoDepth(), 1u);
     controller.Run();
     controller.Wait();
-    EXPECT_EQ(controller.UndoDepth(), 0u);
+    ASSERT_EQ(controller.LastHalt(), HaltReason::Stop);
+    EXPECT_EQ(controller.UndoDepth(), 4u);
+    // Back over the STOP, then over each ADDU, down to the start.
+    for (Word akku = 3; akku >= 0; --akku) {
+        ASSERT_TRUE(controller.StepBack());
+        EXPECT_EQ(controller.StepCount(), static_cast<std::uint64_t>(akku));
+        EXPECT_EQ(controller.State().akku.Get(), akku);
+        EXPECT_EQ(controller.State().cp.Get(), akku);
+        EXPECT_EQ(controller.LastHalt(), HaltReason::None);
+    }
     EXPECT_FALSE(controller.StepBack());
     StepOnce(controller);
     controller.Reset();
     EXPECT_EQ(controller.UndoDepth(), 0u);
+    EXPECT_FALSE(controller.StepBack());
 }
 
-TEST(Debugging, UndoLogKeepsTheLastTenThousand) {
+TEST(Debugging, StepBackGoesBeyondTheStepsItKeeps) {
     Controller controller(1024);
     Load(controller, {{OP_ADDU, 1}, {OP_JMP, -1}});
-    controller.RunSteps(UndoLog::kCapacity + 50);
+    const std::uint64_t steps = UndoLog::kCapacity + 50;
+    controller.RunSteps(steps);
     controller.Wait();
-    EXPECT_EQ(controller.UndoDepth(), UndoLog::kCapacity);
-    EXPECT_EQ(controller.State().akku.Get(), static_cast<Word>((UndoLog::kCapacity + 50) / 2));
+    EXPECT_EQ(controller.UndoDepth(), steps);
+    EXPECT_EQ(controller.State().akku.Get(), static_cast<Word>(steps / 2));
+    for (std::uint64_t left = steps; left > 0; --left) {
+        ASSERT_TRUE(controller.StepBack()) << left;
+        // Every second step is an ADDU: akku counts the ADDUs run so far.
+        ASSERT_EQ(controller.State().akku.Get(), static_cast<Word>(left / 2)) << left;
+    }
+    EXPECT_EQ(controller.StepCount(), 0u);
+    EXPECT_FALSE(controller.StepBack());
 }
 
 // Waits until the run has taken `steps` steps; returns the latest snapshot.
@@ -291,7 +309,6 @@ TEST(Debugging, SlowedRunKeepsItsRateAndCanBeSpedUp) {
     EXPECT_TRUE(slowed.running);
     // Never faster than the chosen rate: a loaded machine only loosens this bound.
     EXPECT_LE(slowed.steps, static_cast<std::uint64_t>(100 * seconds) + 2);
-    EXPECT_GT(controller.UndoDepth(), 0u);
 
     // Full speed, during the run: a million steps, which would take almost
     // three hours at the slowed rate.
@@ -301,20 +318,27 @@ TEST(Debugging, SlowedRunKeepsItsRateAndCanBeSpedUp) {
     controller.Wait();
 }
 
-TEST(Debugging, SpeedingUpASlowedRunForgetsWhatItCanNoLongerUndo) {
+TEST(Debugging, StepBackAfterASlowedRunWasSpedUpLandsOnTheStepBefore) {
     Controller controller(1024);
     Load(controller, {{OP_ADDU, 1}, {OP_STAD, 100}, {OP_JMP, -1}});
     controller.SetSpeed(1000);
     controller.Run();
     ASSERT_GE(WaitForSteps(controller, 3).steps, 3u);
-    // The steps from here on are not recorded, so the records of the slowed
-    // part would restore registers that do not belong to the memory.
+    // The steps from here on are not kept one by one, so the records of the
+    // slowed part would restore registers that do not belong to the memory.
     controller.SetSpeed(0);
     ASSERT_GE(WaitForSteps(controller, 100000).steps, 100000u);
     controller.Stop();
     controller.Wait();
-    EXPECT_EQ(controller.UndoDepth(), 0u);
-    EXPECT_FALSE(controller.StepBack());
+    const std::uint64_t end = controller.StepCount();
+    EXPECT_EQ(controller.UndoDepth(), end);
+    // After k steps of ADDU, STAD, JMP: akku (k + 2) / 3, the variable (k + 1) / 3.
+    for (std::uint64_t k = end - 1; k + 5 > end; --k) {
+        ASSERT_TRUE(controller.StepBack());
+        EXPECT_EQ(controller.StepCount(), k);
+        EXPECT_EQ(controller.State().akku.Get(), static_cast<Word>((k + 2) / 3));
+        EXPECT_EQ(controller.State().memory.Get(100), static_cast<Word>((k + 1) / 3));
+    }
 }
 
 TEST(Debugging, SnapshotsFollowARunningProgram) {

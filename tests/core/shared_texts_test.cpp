@@ -31,8 +31,6 @@ TEST(SharedTexts, GroupsDigitsByThree) {
     EXPECT_EQ(GroupedDigits(999), "999");
     EXPECT_EQ(GroupedDigits(1000), "1 000");
     EXPECT_EQ(GroupedDigits(1234567), "1 234 567");
-    EXPECT_NE(StepBackNote().find("up to " + GroupedDigits(UndoLog::kCapacity) + " instructions"),
-              std::string::npos);
 }
 
 TEST(SharedTexts, HaltTextsNameTheRecordOrTheFault) {

@@ -331,8 +331,9 @@ TEST(StepsHere, NothingRunsForNoStepsOrBesideTheWorker) {
     EXPECT_EQ(controller.RunStepsHere(3), std::nullopt);  // the worker owns the machine
     controller.Stop();
     controller.Wait();
+    const std::uint64_t before = controller.StepCount();
     EXPECT_EQ(controller.RunStepsHere(3), HaltReason::StepLimit);
-    EXPECT_EQ(controller.UndoDepth(), 3u);
+    EXPECT_EQ(controller.StepCount(), before + 3);
 }
 
 }  // namespace

@@ -4,15 +4,13 @@ namespace tavrin::web {
 
 Board::Board() {
     Controller& controller = session.Machine();
-    controller.SetExternalPorts(&panels);
+    panels.Connect(&controller);
     controller.Io().SetConsole(&console);
     controller.Io().SetClock(&clock);
 }
 
 void Board::SetBoardKind(BoardKind kind) {
-    Controller& controller = session.Machine();
-    controller.SetBoardKind(kind);
-    panels.RaiseLinesOn(kind == BoardKind::Extended ? &controller : nullptr);
+    session.Machine().SetBoardKind(kind);
 }
 
 void Board::Defer(Pending what) {
