@@ -61,7 +61,7 @@ function(tavrin_check_layers)
   # Every file of the layered folders must belong to a layer, or its
   # includes would go unchecked.
   set(patterns "")
-  foreach(folder word isa assembler machine session board exercise share rpc cli lsp desktop web/wasm)
+  foreach(folder word isa assembler machine session board timeline exercise share rpc cli lsp desktop web/wasm)
     list(APPEND patterns ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
   endforeach()
   file(GLOB_RECURSE layered_files RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${patterns})

@@ -23,6 +23,9 @@ TAVRIN_BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev l
     qt6-base-dev libgl-dev)
 # A real editor for the language server's test: Neovim's built-in LSP client.
 TAVRIN_EDITOR_TEST_PACKAGES=(neovim)
+# A real reader of the timeline's value change dumps: GTKWave's vcd2fst and
+# fst2vcd. (sigrok-cli's VCD input takes 1-bit wires only, so it is not one.)
+TAVRIN_DUMP_TEST_PACKAGES=(gtkwave)
 # The fuzz targets are built with clang and its libFuzzer and sanitizer runtimes.
 TAVRIN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # What scripts/soak.sh needs besides the build: a virtual X server, a way to

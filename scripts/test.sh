@@ -17,7 +17,8 @@ jobs=$(nproc)
 fuzz_seconds=${TAVRIN_FUZZ_SECONDS:-60}
 
 tavrin_install "${TAVRIN_BUILD_PACKAGES[@]}" "${TAVRIN_FUZZ_PACKAGES[@]}" \
-    "${TAVRIN_EDITOR_TEST_PACKAGES[@]}" xvfb xauth locales libxml2-utils
+    "${TAVRIN_EDITOR_TEST_PACKAGES[@]}" "${TAVRIN_DUMP_TEST_PACKAGES[@]}" xvfb xauth locales \
+    libxml2-utils
 
 # The assembler must fold letters the same way under a Turkish locale.
 if ! locale -a 2>/dev/null | grep -qi '^tr_TR\.utf-\?8$'; then
