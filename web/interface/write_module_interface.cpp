@@ -3,10 +3,11 @@
 // linker from the same tables:
 //   - module_interface.ts: the board's port count; the halt codes, the
 //     controller's halt reasons, the panel modes, the board kinds (with their
-//     names) and the share payload's fields as enums; a reader for each view the worker takes from
-//     the module's memory (web/wasm/module_interface.h);
-//   - shared_texts.ts: the texts the desktop and the page both show, and the
-//     speeds the inspector offers (session/shared_texts.h);
+//     names) and the share payload's fields as enums; a reader for each view
+//     the worker takes from the module's memory (web/wasm/module_interface.h);
+//   - shared_texts.ts: each text of the table of texts the desktop and the
+//     page both show (TAVRIN_SHARED_TEXTS), the halt texts, the step back
+//     note and the speeds the inspector offers (session/shared_texts.h);
 //   - tavrin_web.d.ts, tavrin_check.d.ts: the modules' declarations;
 //   - tavrin_web.exports.json, tavrin_check.exports.json: the functions each
 //     module exports, for -sEXPORTED_FUNCTIONS.
@@ -38,7 +39,8 @@ using web::RegisterWords;
 using web::WasmAddress;
 
 constexpr std::string_view kWrittenBy =
-    "// Written by the build (web/interface/write_module_interface.cpp): do not edit.\n";
+    "// Written by the build (web/interface/write_module_interface.cpp): do "
+    "not edit.\n";
 
 // ---- Enums. A switch over every enumerator: a new one that is not named
 // here fails this program's build (-Wswitch), so the page cannot miss it.
@@ -316,6 +318,17 @@ void WriteExportList(std::ostream& out, const std::vector<Export>& exports) {
 
 // ---- Texts.
 
+// "CantOpenFile" -> "CANT_OPEN_FILE": the page's name of a shared text.
+std::string UpperSnake(std::string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (i > 0 && c >= 'A' && c <= 'Z') out += '_';
+        out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return out;
+}
+
 std::string Quoted(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
@@ -337,51 +350,23 @@ std::string Quoted(std::string_view text) {
 
 void WriteTexts(std::ostream& out) {
     out << kWrittenBy
-        << "// The texts the desktop and the page both show (session/shared_texts.h). In a\n"
-           "// text, \"%1\" and \"%2\" stand for the values that fillIn (texts.ts) puts in.\n"
+        << "// The texts the desktop and the page both show "
+           "(session/shared_texts.h). In a\n"
+           "// text, \"%1\" and \"%2\" stand for the values that fillIn "
+           "(texts.ts) puts in.\n"
            "import { HaltReason } from \"./module_interface\";\n\n";
-    const std::pair<std::string_view, std::string_view> texts[] = {
-        {"CANT_OPEN_FILE", texts::kCantOpenFile},
-        {"LOAD_SOURCE_FIRST", texts::kLoadSourceFirst},
-        {"CANT_SAVE_FILE", texts::kCantSaveFile},
-        {"SAVED", texts::kSaved},
-        {"UNSAVED_CHANGES", texts::kUnsavedChanges},
-        {"KEPT_UNSAVED_CHANGES", texts::kKeptUnsavedChanges},
-        {"CHECK_TIP", texts::kCheckTip},
-        {"OPEN_EXERCISE_TIP", texts::kOpenExerciseTip},
-        {"EXERCISE_REFUSED", texts::kExerciseRefused},
-        {"CHECK_RUNS_TESTS", texts::kCheckRunsTests},
-        {"CHECKING", texts::kChecking},
-        {"CHECK_POINTS", texts::kCheckPoints},
-        {"BOARD_CHOICE", texts::kBoardChoice},
-        {"CLASSIC_BOARD", texts::kClassicBoard},
-        {"EXTENDED_BOARD", texts::kExtendedBoard},
-        {"BOARD_CHOICE_TIP", texts::kBoardChoiceTip},
-        {"EXTENDED_BOARD_TITLE", texts::kExtendedBoardTitle},
-        {"INTERRUPTS_TITLE", texts::kInterruptsTitle},
-        {"LINE_COLUMN", texts::kLineColumn},
-        {"VECTOR_COLUMN", texts::kVectorColumn},
-        {"PENDING_COLUMN", texts::kPendingColumn},
-        {"LINE_PENDING", texts::kLinePending},
-        {"NO_INTERRUPT_LINES", texts::kNoInterruptLines},
-        {"CLASSIC_BOARD_LINES", texts::kClassicBoardLines},
-        {"NESTING_DEPTH", texts::kNestingDepth},
-        {"SELECTED_LINE", texts::kSelectedLine},
-        {"TIMER_STOPPED", texts::kTimerStopped},
-        {"TIMER_RUNNING", texts::kTimerRunning},
-        {"RAISE_BUTTON", texts::kRaiseButton},
-        {"RAISE_TIP", texts::kRaiseTip},
-    };
-    for (const auto& [name, text] : texts)
-        out << "export const " << name << " = " << Quoted(text) << ";\n";
-    out << "\n// The inspector's status after a run: %1 the record at cp, %2 the fault report.\n"
+    for (const texts::SharedText& text : texts::kSharedTexts)
+        out << "export const " << UpperSnake(text.name) << " = " << Quoted(text.text) << ";\n";
+    out << "\n// The inspector's status after a run: %1 the record at cp, %2 the "
+           "fault report.\n"
            "export const HALT_TEXTS: Readonly<Record<HaltReason, string>> = {\n";
     for (const auto& [name, value] : Enumerators<HaltReason>()) {
         out << "  [HaltReason." << name
             << "]: " << Quoted(texts::HaltTextOf(static_cast<HaltReason>(value))) << ",\n";
     }
     out << "};\n\nexport const STEP_BACK_NOTE = " << Quoted(texts::StepBackNote()) << ";\n";
-    out << "\n// The speeds the inspector offers, instructions per second; 0 is full speed.\n"
+    out << "\n// The speeds the inspector offers, instructions per second; 0 is "
+           "full speed.\n"
            "export const INSPECTOR_SPEEDS: readonly number[] = [";
     for (std::size_t i = 0; i < texts::kInspectorSpeeds.size(); ++i)
         out << (i == 0 ? "" : ", ") << texts::kInspectorSpeeds[i];
@@ -393,8 +378,10 @@ void WriteModuleInterface(std::ostream& out) {
         << "// The WebAssembly module's interface as the worker reads it\n"
            "// (web/wasm/module_interface.h and the headers it names).\n\n"
            "// The module's memory, as the views are read from it.\n"
-           "export interface ModuleHeap {\n  HEAP32: Int32Array;\n  HEAPU32: Uint32Array;\n}\n"
-           "\n// The board's ports, Port A to Port D: the panels the module keeps "
+           "export interface ModuleHeap {\n  HEAP32: Int32Array;\n  HEAPU32: "
+           "Uint32Array;\n}\n"
+           "\n// The board's ports, Port A to Port D: the panels the module "
+           "keeps "
            "(machine/port_map.h).\n"
            "export const BOARD_PORTS = "
         << ports::kBoardPorts << ";\n";
