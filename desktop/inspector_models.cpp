@@ -14,6 +14,10 @@ namespace {
 const QColor kCurrentRow(255, 236, 150);
 const QColor kBreakpoint(200, 30, 30);
 const QColor kNoSource(140, 140, 140);
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 }  // namespace
 
 QString HexWord(Word value) {
@@ -44,7 +48,7 @@ QVariant MemoryTableModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             switch (index.column()) {
                 case kBreak:
-                    return debug_.HasBreakpoint(address) ? QStringLiteral("\u25CF") : QString();
+                    return debug_.HasBreakpoint(address) ? Text(texts::kBreakpointMark) : QString();
                 case kAddress:
                     return address;
                 case kOpcode:
@@ -89,19 +93,19 @@ QVariant MemoryTableModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
         case kBreak:
-            return QStringLiteral("Bp");
+            return Text(texts::kBreakpointColumn);
         case kAddress:
-            return QStringLiteral("Address");
+            return Text(texts::kAddressColumn);
         case kOpcode:
-            return QStringLiteral("Opcode");
+            return Text(texts::kOpcodeColumn);
         case kMnemonic:
-            return QStringLiteral("Mnemonic");
+            return Text(texts::kMnemonicColumn);
         case kOperand:
-            return QStringLiteral("Operand");
+            return Text(texts::kOperandColumn);
         case kLine:
-            return QStringLiteral("Line");
+            return Text(texts::kSourceLineColumn);
         case kSource:
-            return QStringLiteral("Source");
+            return Text(texts::kSourceColumn);
         default:
             return {};
     }
@@ -194,9 +198,9 @@ QVariant WordListModel::headerData(int section, Qt::Orientation orientation, int
         case 0:
             return keyTitle_;
         case 1:
-            return QStringLiteral("Decimal");
+            return Text(texts::kDecimalColumn);
         case 2:
-            return QStringLiteral("Hex");
+            return Text(texts::kHexColumn);
         default:
             return QString();
     }

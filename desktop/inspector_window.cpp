@@ -65,6 +65,11 @@ QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A column's title in bold, as the registers' grid heads its columns.
+QString Bold(std::string_view text) {
+    return QStringLiteral("<b>%1</b>").arg(Text(text));
+}
+
 QString HaltText(HaltReason reason, const Fault& fault, Word cp) {
     const std::string faultReport = reason == HaltReason::Fault ? FaultReport(fault) : "";
     return QString::fromStdString(texts::HaltText(reason, faultReport, cp));
@@ -74,15 +79,16 @@ QString HaltText(HaltReason reason, const Fault& fault, Word cp) {
 
 QHBoxLayout* InspectorWindow::BuildControls() {
     // One row of buttons with the speed at its end.
-    step_ = NewButton(QStringLiteral("Step"), QKeySequence(Qt::Key_F10), this);
-    stepBack_ = NewButton(QStringLiteral("Step back"), QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
-    run_ = NewButton(QStringLiteral("Run to breakpoint"), QKeySequence(Qt::Key_F5), this);
-    stop_ = NewButton(QStringLiteral("Stop"), QKeySequence(Qt::SHIFT | Qt::Key_F5), this);
+    step_ = NewButton(Text(texts::kStepButton), QKeySequence(Qt::Key_F10), this);
+    stepBack_ =
+        NewButton(Text(texts::kStepBackButton), QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    run_ = NewButton(Text(texts::kRunToBreakpointButton), QKeySequence(Qt::Key_F5), this);
+    stop_ = NewButton(Text(texts::kStopButton), QKeySequence(Qt::SHIFT | Qt::Key_F5), this);
     editor_ = NewButton(QStringLiteral("Source editor"), QKeySequence(Qt::CTRL | Qt::Key_E), this);
     speed_ = new QComboBox(this);
     for (const Word speed : kSpeeds) {
-        speed_->addItem(speed == 0 ? QStringLiteral("Full speed")
-                                   : QStringLiteral("%1 instructions/s").arg(speed));
+        speed_->addItem(speed == 0 ? Text(texts::kFullSpeed)
+                                   : Text(texts::kSpeedOption).arg(speed));
     }
     for (std::size_t i = 0; i < kSpeeds.size(); ++i) {
         if (kSpeeds[i] == controller_.Speed()) speed_->setCurrentIndex(static_cast<int>(i));
@@ -90,7 +96,7 @@ QHBoxLayout* InspectorWindow::BuildControls() {
     auto* controls = new QHBoxLayout;
     for (QPushButton* button : {step_, stepBack_, run_, stop_}) controls->addWidget(button);
     controls->addSpacing(12);
-    controls->addWidget(new QLabel(QStringLiteral("Speed:"), this));
+    controls->addWidget(new QLabel(Text(texts::kSpeedChoice) + QLatin1Char(':'), this));
     controls->addWidget(speed_);
     // The board belongs with the interrupt view below: it decides whether
     // there are interrupt devices at all.
@@ -137,9 +143,9 @@ InspectorWindow::InspectorWindow(SessionModel& session, QWidget* parent)
       session_(session),
       controller_(session.Machine()),
       memoryModel_(controller_),
-      stackModel_(QStringLiteral("Address")),
-      cellsModel_(QStringLiteral("Cell")) {
-    setWindowTitle(QStringLiteral("Tavrin Inspector"));
+      stackModel_(Text(texts::kAddressColumn)),
+      cellsModel_(Text(texts::kCellColumn)) {
+    setWindowTitle(Text(texts::kInspectorTitle));
     resize(1000, 680);
 
     QHBoxLayout* controls = BuildControls();
@@ -198,9 +204,9 @@ QWidget* InspectorWindow::BuildRegisters() {
     auto* registers = new QWidget(this);
     auto* grid = new QGridLayout;
     grid->setContentsMargins(8, 0, 8, 0);
-    NewSection(QStringLiteral("Registers"), registers)->addLayout(grid);
-    grid->addWidget(new QLabel(QStringLiteral("<b>Decimal</b>"), registers), 0, 1, Qt::AlignRight);
-    grid->addWidget(new QLabel(QStringLiteral("<b>Hex</b>"), registers), 0, 2, Qt::AlignRight);
+    NewSection(Text(texts::kRegistersTitle), registers)->addLayout(grid);
+    grid->addWidget(new QLabel(Bold(texts::kDecimalColumn), registers), 0, 1, Qt::AlignRight);
+    grid->addWidget(new QLabel(Bold(texts::kHexColumn), registers), 0, 2, Qt::AlignRight);
     for (std::size_t i = 0; i < kRegisterCount; ++i) {
         const int row = static_cast<int>(i) + 1;
         grid->addWidget(
@@ -218,7 +224,7 @@ QWidget* InspectorWindow::BuildRegisters() {
         grid->addWidget(hex_[i], row, 2, Qt::AlignRight);
     }
     const int portRow = static_cast<int>(kRegisterCount) + 1;
-    grid->addWidget(new QLabel(QStringLiteral("I/O port"), registers), portRow, 0);
+    grid->addWidget(new QLabel(Text(texts::kSelectedPortRow), registers), portRow, 0);
     port_ = new QLabel(registers);
     port_->setFont(fixed);
     grid->addWidget(port_, portRow, 1, Qt::AlignRight);
@@ -230,14 +236,14 @@ QWidget* InspectorWindow::BuildRegisters() {
 QWidget* InspectorWindow::BuildStack() {
     auto* stack = new QWidget(this);
     stackView_ = NewWordTable(stackModel_, stack);
-    NewSection(QStringLiteral("Stack (sp to the top of memory)"), stack)->addWidget(stackView_);
+    NewSection(Text(texts::kStackTitle), stack)->addWidget(stackView_);
     return stack;
 }
 
 QWidget* InspectorWindow::BuildCells() {
     auto* cells = new QWidget(this);
     cellsView_ = NewWordTable(cellsModel_, cells);
-    NewSection(QStringLiteral("Internal I/O cells used"), cells)->addWidget(cellsView_);
+    NewSection(Text(texts::kCellsTitle), cells)->addWidget(cellsView_);
     return cells;
 }
 
@@ -286,9 +292,7 @@ QWidget* InspectorWindow::BuildInterrupts() {
 QWidget* InspectorWindow::BuildMemory() {
     auto* memory = new QWidget(this);
     memoryView_ = NewTable(memoryModel_, memory);
-    NewSection(QStringLiteral("Memory (double-click a record to set or clear a breakpoint)"),
-               memory)
-        ->addWidget(memoryView_);
+    NewSection(Text(texts::kMemoryTitle), memory)->addWidget(memoryView_);
     QHeaderView* header = memoryView_->horizontalHeader();
     const int digit = memoryView_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     const std::array<int, MemoryTableModel::kSource> widths = {3, 8, 7, 9, 12, 6};
@@ -485,25 +489,26 @@ void InspectorWindow::ShowStack(const MachineSnapshot& snapshot) {
             rows.emplace_back(a, snapshot.memory[static_cast<std::size_t>(a)].Operand());
         }
     }
-    stackModel_.SetRows(std::move(rows),
-                        {{sp, QStringLiteral("\u2190 sp")}, {bp, QStringLiteral("\u2190 bp")}});
+    stackModel_.SetRows(std::move(rows), {{sp, Text(texts::kSpMark)}, {bp, Text(texts::kBpMark)}});
 }
 
 void InspectorWindow::ShowStatus(const MachineSnapshot& snapshot, bool running) {
     QString text;
     bool fault = false;
     if (running) {
-        text = controller_.Speed() > 0
-                   ? QStringLiteral("Running at %1 instructions/s").arg(controller_.Speed())
-                   : QStringLiteral("Running at full speed");
+        text = controller_.Speed() > 0 ? Text(texts::kRunningAtSpeed).arg(controller_.Speed())
+                                       : Text(texts::kRunningAtFullSpeed);
     } else {
         // No run in progress: the halt record is settled.
         fault = controller_.LastHalt() == HaltReason::Fault;
         text = HaltText(controller_.LastHalt(), controller_.GetFault(), snapshot.registers.cp);
     }
-    text += QStringLiteral("  \u00B7  %1 instructions").arg(snapshot.steps);
+    text += Text(texts::kStatusSeparator) + Text(texts::kStepsRun).arg(snapshot.steps);
     // During a slowed run the count changes with every instruction.
-    if (!running) text += QStringLiteral("  \u00B7  %1 to step back").arg(controller_.UndoDepth());
+    if (!running) {
+        text +=
+            Text(texts::kStatusSeparator) + Text(texts::kStepsToUndo).arg(controller_.UndoDepth());
+    }
     if (status_->text() != text) {
         status_->setText(text);
         QPalette palette = status_->palette();

@@ -65,7 +65,7 @@ tavrin_build_web() {
     (cd "$root/web" && node_modules/.bin/tsc --noEmit -p .)
     "$esbuild" "$root/web/src/main.ts" --bundle --format=esm --target=es2022 --minify \
         --log-level=warning --external:./tavrin_web.js --outfile="$out/main.js"
-    "$esbuild" "$root/web/src/worker.ts" --bundle --format=esm --target=es2022 --minify \
+    "$esbuild" "$root/web/src/worker/worker.ts" --bundle --format=esm --target=es2022 --minify \
         --log-level=warning --external:./tavrin_web.js --outfile="$out/worker.js"
     "$esbuild" "$root/web/src/check_worker.ts" --bundle --format=esm --target=es2022 --minify \
         --log-level=warning --external:./tavrin_check.js --outfile="$out/check_worker.js"

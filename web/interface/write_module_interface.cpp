@@ -3,15 +3,18 @@
 // linker from the same tables:
 //   - module_interface.ts: the board's port count; the halt codes, the
 //     controller's halt reasons, the panel modes, the board kinds (with their
-//     names) and the share payload's fields as enums; a reader for each view the worker takes from
-//     the module's memory (web/wasm/module_interface.h);
-//   - shared_texts.ts: the texts the desktop and the page both show, and the
-//     speeds the inspector offers (session/shared_texts.h);
+//     names) and the share payload's fields as enums; an interface and a
+//     reader for each view the page takes from the module's memory, arrays
+//     of elements and bytes included (TAVRIN_MODULE_VIEWS in
+//     web/wasm/module_interface.h);
+//   - shared_texts.ts: each text of the table of texts the desktop and the
+//     page both show (TAVRIN_SHARED_TEXTS), the halt texts, the step back
+//     note and the speeds the inspector offers (session/shared_texts.h);
 //   - tavrin_web.d.ts, tavrin_check.d.ts: the modules' declarations;
 //   - tavrin_web.exports.json, tavrin_check.exports.json: the functions each
 //     module exports, for -sEXPORTED_FUNCTIONS.
-// It is built with the host's compiler: the views are 32-bit words only, laid
-// out alike here and in the module (module_interface.h holds both to it).
+// It is built with the host's compiler: the views are 32-bit words, laid out
+// alike here and in the module (module_interface.h holds both to it).
 //   write_module_interface <folder for the TypeScript> <folder for the lists>
 #include <cstddef>
 #include <cstdio>
@@ -36,6 +39,7 @@ using namespace tavrin;
 // The views' field types, as their tables name them.
 using web::RegisterWords;
 using web::WasmAddress;
+using web::WideWord;
 
 constexpr std::string_view kWrittenBy =
     "// Written by the build (web/interface/write_module_interface.cpp): do not edit.\n";
@@ -156,6 +160,7 @@ struct Field {
     std::string_view heap;  // the module's heap view that reads it
     std::size_t count;      // words; more than one for an array
     bool address;
+    bool wide;  // a WideWord: two words read as one number
 };
 
 template <class T>
@@ -166,6 +171,7 @@ struct FieldKind {
     static constexpr std::string_view heap = std::is_same_v<T, std::int32_t> ? "HEAP32" : "HEAPU32";
     static constexpr std::size_t count = 1;
     static constexpr bool address = std::is_same_v<T, web::WasmAddress>;
+    static constexpr bool wide = false;
 };
 
 template <class T, std::size_t N>
@@ -173,37 +179,71 @@ struct FieldKind<std::array<T, N>> {
     static constexpr std::string_view heap = FieldKind<T>::heap;
     static constexpr std::size_t count = N;
     static constexpr bool address = false;
+    static constexpr bool wide = false;
 };
 
+template <>
+struct FieldKind<web::WideWord> {
+    static constexpr std::string_view heap = "HEAPU32";
+    static constexpr std::size_t count = 2;
+    static constexpr bool address = false;
+    static constexpr bool wide = true;
+};
+
+// Appends a field behind the ones before it: module_interface.h holds every
+// view to fields without gaps, so this is where the field lies.
 template <class Type>
-Field FieldOf(std::string_view name, std::size_t offset) {
+void AddField(std::vector<Field>& fields, std::string_view name) {
     using Kind = FieldKind<Type>;
-    return Field{name, offset / 4, Kind::heap, Kind::count, Kind::address};
+    const std::size_t word = fields.empty() ? 0 : fields.back().word + fields.back().count;
+    fields.push_back(Field{name, word, Kind::heap, Kind::count, Kind::address, Kind::wide});
 }
 
-#define TAVRIN_PANEL_FIELD(type, name) \
-    fields.push_back(FieldOf<type>(#name, offsetof(web::PanelView, name)));
-#define TAVRIN_INSPECTOR_FIELD(type, name) \
-    fields.push_back(FieldOf<type>(#name, offsetof(web::InspectorView, name)));
-#define TAVRIN_INTERRUPT_FIELD(type, name) \
-    fields.push_back(FieldOf<type>(#name, offsetof(web::InterruptView, name)));
+#define TAVRIN_ADD_FIELD(type, name) AddField<type>(fields, #name);
+#define TAVRIN_FIELDS(LAYOUT)      \
+    [] {                           \
+        std::vector<Field> fields; \
+        LAYOUT(TAVRIN_ADD_FIELD)   \
+        return fields;             \
+    }()
 
-std::vector<Field> PanelViewFields() {
-    std::vector<Field> fields;
-    TAVRIN_PANEL_VIEW(TAVRIN_PANEL_FIELD)
-    return fields;
+std::size_t WordsOf(const std::vector<Field>& fields) {
+    return fields.empty() ? 0 : fields.back().word + fields.back().count;
 }
 
-std::vector<Field> InspectorViewFields() {
-    std::vector<Field> fields;
-    TAVRIN_INSPECTOR_VIEW(TAVRIN_INSPECTOR_FIELD)
-    return fields;
+// "InterruptLine" -> "INTERRUPT_LINE", "CantOpenFile" -> "CANT_OPEN_FILE".
+std::string UpperSnake(std::string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (i > 0 && c >= 'A' && c <= 'Z') out += '_';
+        out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return out;
 }
 
-std::vector<Field> InterruptViewFields() {
-    std::vector<Field> fields;
-    TAVRIN_INTERRUPT_VIEW(TAVRIN_INTERRUPT_FIELD)
-    return fields;
+// The interface's members, one a field.
+void WriteMembers(std::ostream& out, const std::vector<Field>& fields) {
+    for (const Field& f : fields) {
+        out << "  " << f.name << ": " << (f.count > 1 && !f.wide ? "number[]" : "number") << ";"
+            << (f.address ? " // an address in the module's memory" : "") << "\n";
+    }
+}
+
+// The expression that reads a field of the words from `base` on.
+std::string FieldReader(const Field& f, std::string_view base) {
+    std::ostringstream out;
+    const std::string at = std::string(base) + " + " + std::to_string(f.word);
+    if (f.wide) {
+        out << "heap." << f.heap << "[" << at << "] + heap." << f.heap << "[" << base << " + "
+            << f.word + 1 << "] * 2 ** 32";
+    } else if (f.count > 1) {
+        out << "Array.from(heap." << f.heap << ".subarray(" << at << ", " << base << " + "
+            << f.word + f.count << "))";
+    } else {
+        out << "heap." << f.heap << "[" << at << "]";
+    }
+    return out.str();
 }
 
 // An interface with the view's fields and a function that reads them from
@@ -212,23 +252,72 @@ void WriteView(std::ostream& out, std::string_view comment, std::string_view nam
                const std::vector<Field>& fields) {
     out << "\n// " << comment << " (" << name << " in web/wasm/module_interface.h).\n";
     out << "export interface " << name << "Words {\n";
-    for (const Field& f : fields) {
-        out << "  " << f.name << ": " << (f.count > 1 ? "number[]" : "number") << ";"
-            << (f.address ? " // an address in the module's memory" : "") << "\n";
-    }
+    WriteMembers(out, fields);
     out << "}\n\nexport function read" << name << "(heap: ModuleHeap, address: number): " << name
         << "Words {\n  const at = address >> 2;\n  return {\n";
-    for (const Field& f : fields) {
-        out << "    " << f.name << ": ";
-        if (f.count > 1) {
-            out << "Array.from(heap." << f.heap << ".subarray(at + " << f.word << ", at + "
-                << f.word + f.count << "))";
-        } else {
-            out << "heap." << f.heap << "[at + " << f.word << "]";
-        }
-        out << ",\n";
-    }
+    for (const Field& f : fields) out << "    " << f.name << ": " << FieldReader(f, "at") << ",\n";
     out << "  };\n}\n";
+}
+
+// An array view: the header's interface and the element's, a reader of the
+// header with its elements, and the elements' words in place, for a reader
+// that compares them rather than reading each.
+void WriteArrayView(std::ostream& out, std::string_view comment, std::string_view name,
+                    const std::vector<Field>& header, std::string_view elements,
+                    std::string_view element, const std::vector<Field>& layout) {
+    const std::size_t headerWords = WordsOf(header);
+    const std::size_t elementWords = WordsOf(layout);
+    std::size_t countWord = 0;
+    for (const Field& f : header) {
+        if (f.name == "count") countWord = f.word;
+    }
+    out << "\n// " << comment << ".\n// " << name << " in web/wasm/module_interface.h: its header, "
+        << "then `count` " << element << "s.\n";
+    out << "export interface " << element << "Words {\n";
+    WriteMembers(out, layout);
+    out << "}\n\nexport interface " << name << "Words {\n";
+    WriteMembers(out, header);
+    out << "  " << elements << ": " << element << "Words[];\n}\n";
+    out << "\n// The words of one " << element << ".\nexport const " << UpperSnake(element)
+        << "_WORDS = " << elementWords << ";\n";
+    out << "\nexport function read" << name << "(heap: ModuleHeap, address: number): " << name
+        << "Words {\n  const at = address >> 2;\n"
+        << "  const count = heap.HEAPU32[at + " << countWord << "];\n"
+        << "  const " << elements << ": " << element << "Words[] = [];\n"
+        << "  for (let e = at + " << headerWords << "; " << elements
+        << ".length < count; e += " << elementWords << ") {\n    " << elements << ".push({";
+    for (std::size_t i = 0; i < layout.size(); ++i)
+        out << (i == 0 ? " " : ", ") << layout[i].name << ": " << FieldReader(layout[i], "e");
+    out << " });\n  }\n  return {\n";
+    for (const Field& f : header) out << "    " << f.name << ": " << FieldReader(f, "at") << ",\n";
+    out << "    " << elements << ",\n  };\n}\n";
+    out << "\n// The " << elements << "' words where the module keeps them, " << UpperSnake(element)
+        << "_WORDS to an element;\n// valid until the module's memory grows.\n"
+        << "export function wordsOf" << name
+        << "(heap: ModuleHeap, address: number): Int32Array {\n"
+        << "  const at = address >> 2;\n"
+        << "  return heap.HEAP32.subarray(at + " << headerWords << ", at + " << headerWords << " + "
+        << elementWords << " * heap.HEAPU32[at + " << countWord << "]);\n}\n";
+}
+
+// A count, then that many bytes: a copy of the bytes.
+void WriteBytesView(std::ostream& out, std::string_view comment, std::string_view name,
+                    std::size_t headerBytes) {
+    out << "\n// " << comment << ".\n// " << name
+        << " in web/wasm/module_interface.h: a count, then that many bytes.\n"
+        << "export function read" << name << "(heap: ModuleHeap, address: number): Uint8Array {\n"
+        << "  const start = address + " << headerBytes << ";\n"
+        << "  return heap.HEAPU8.slice(start, start + heap.HEAPU32[address >> 2]);\n}\n";
+}
+
+#define TAVRIN_WRITE_VIEW(Name, LAYOUT, text) WriteView(out, text, #Name, TAVRIN_FIELDS(LAYOUT));
+#define TAVRIN_WRITE_ARRAY(Name, HEADER, elements, Element, LAYOUT, text)        \
+    WriteArrayView(out, text, #Name, TAVRIN_FIELDS(HEADER), #elements, #Element, \
+                   TAVRIN_FIELDS(LAYOUT));
+#define TAVRIN_WRITE_BYTES(Name, text) WriteBytesView(out, text, #Name, sizeof(web::Name));
+
+void WriteViews(std::ostream& out) {
+    TAVRIN_MODULE_VIEWS(TAVRIN_WRITE_VIEW, TAVRIN_WRITE_ARRAY, TAVRIN_WRITE_BYTES)
 }
 
 // ---- Exports.
@@ -340,40 +429,8 @@ void WriteTexts(std::ostream& out) {
         << "// The texts the desktop and the page both show (session/shared_texts.h). In a\n"
            "// text, \"%1\" and \"%2\" stand for the values that fillIn (texts.ts) puts in.\n"
            "import { HaltReason } from \"./module_interface\";\n\n";
-    const std::pair<std::string_view, std::string_view> texts[] = {
-        {"CANT_OPEN_FILE", texts::kCantOpenFile},
-        {"LOAD_SOURCE_FIRST", texts::kLoadSourceFirst},
-        {"CANT_SAVE_FILE", texts::kCantSaveFile},
-        {"SAVED", texts::kSaved},
-        {"UNSAVED_CHANGES", texts::kUnsavedChanges},
-        {"KEPT_UNSAVED_CHANGES", texts::kKeptUnsavedChanges},
-        {"CHECK_TIP", texts::kCheckTip},
-        {"OPEN_EXERCISE_TIP", texts::kOpenExerciseTip},
-        {"EXERCISE_REFUSED", texts::kExerciseRefused},
-        {"CHECK_RUNS_TESTS", texts::kCheckRunsTests},
-        {"CHECKING", texts::kChecking},
-        {"CHECK_POINTS", texts::kCheckPoints},
-        {"BOARD_CHOICE", texts::kBoardChoice},
-        {"CLASSIC_BOARD", texts::kClassicBoard},
-        {"EXTENDED_BOARD", texts::kExtendedBoard},
-        {"BOARD_CHOICE_TIP", texts::kBoardChoiceTip},
-        {"EXTENDED_BOARD_TITLE", texts::kExtendedBoardTitle},
-        {"INTERRUPTS_TITLE", texts::kInterruptsTitle},
-        {"LINE_COLUMN", texts::kLineColumn},
-        {"VECTOR_COLUMN", texts::kVectorColumn},
-        {"PENDING_COLUMN", texts::kPendingColumn},
-        {"LINE_PENDING", texts::kLinePending},
-        {"NO_INTERRUPT_LINES", texts::kNoInterruptLines},
-        {"CLASSIC_BOARD_LINES", texts::kClassicBoardLines},
-        {"NESTING_DEPTH", texts::kNestingDepth},
-        {"SELECTED_LINE", texts::kSelectedLine},
-        {"TIMER_STOPPED", texts::kTimerStopped},
-        {"TIMER_RUNNING", texts::kTimerRunning},
-        {"RAISE_BUTTON", texts::kRaiseButton},
-        {"RAISE_TIP", texts::kRaiseTip},
-    };
-    for (const auto& [name, text] : texts)
-        out << "export const " << name << " = " << Quoted(text) << ";\n";
+    for (const texts::SharedText& text : texts::kSharedTexts)
+        out << "export const " << UpperSnake(text.name) << " = " << Quoted(text.text) << ";\n";
     out << "\n// The inspector's status after a run: %1 the record at cp, %2 the fault report.\n"
            "export const HALT_TEXTS: Readonly<Record<HaltReason, string>> = {\n";
     for (const auto& [name, value] : Enumerators<HaltReason>()) {
@@ -393,7 +450,9 @@ void WriteModuleInterface(std::ostream& out) {
         << "// The WebAssembly module's interface as the worker reads it\n"
            "// (web/wasm/module_interface.h and the headers it names).\n\n"
            "// The module's memory, as the views are read from it.\n"
-           "export interface ModuleHeap {\n  HEAP32: Int32Array;\n  HEAPU32: Uint32Array;\n}\n"
+           "export interface ModuleHeap {\n  HEAPU8: Uint8Array;\n  HEAP32: Int32Array;\n  "
+           "HEAPU32: "
+           "Uint32Array;\n}\n"
            "\n// The board's ports, Port A to Port D: the panels the module keeps "
            "(machine/port_map.h).\n"
            "export const BOARD_PORTS = "
@@ -416,11 +475,7 @@ void WriteModuleInterface(std::ostream& out) {
     }
     out << "};\n";
     WriteEnum<web::ShareField>(out, "The fields of a share link's payload.", "ShareField");
-    WriteView(out, "What one port panel's widgets are to show", "PanelView", PanelViewFields());
-    WriteView(out, "A copy of the machine for the inspector", "InspectorView",
-              InspectorViewFields());
-    WriteView(out, "The interrupt lines and devices for the inspector", "InterruptView",
-              InterruptViewFields());
+    WriteViews(out);
 }
 
 // Written whole or not at all: the build must not go on with half a file.

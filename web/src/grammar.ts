@@ -2,6 +2,7 @@
 // of the WebAssembly module: where lines end, the classes of a line's words
 // and how each class is shown.
 import createTavrin, { type TavrinModule } from "./tavrin_web.js";
+import { readLineClasses, readSourceLineSpans } from "./generated/module_interface";
 import * as heap from "./heap";
 
 export interface WordStyle {
@@ -34,30 +35,17 @@ export class Grammar {
 
   // The words of one line without its end (Latin-1 text, one byte a character).
   classify(line: string): WordSpan[] {
-    return this.triples(heap.latin1Bytes(line), (p, n) => this.core._tavrin_classify_line(p, n)).map(
-      ([start, length, kind]) => ({ start, length, kind }),
+    const bytes = heap.latin1Bytes(line);
+    return heap.withBytes(this.core, bytes, (pointer) =>
+      readLineClasses(this.core, this.core._tavrin_classify_line(pointer, bytes.length)).spans,
     );
   }
 
   // The source's lines where the assembler sees them.
   splitLines(bytes: Uint8Array): LineSpan[] {
-    return this.triples(bytes, (p, n) => this.core._tavrin_split_lines(p, n)).map(
-      ([start, length, endLength]) => ({ start, length, endLength }),
+    return heap.withBytes(this.core, bytes, (pointer) =>
+      readSourceLineSpans(this.core, this.core._tavrin_split_lines(pointer, bytes.length)).lines,
     );
-  }
-
-  // A count, then that many triples of words, in the module's memory.
-  private triples(bytes: Uint8Array, call: (pointer: number, length: number) => number) {
-    return heap.withBytes(this.core, bytes, (pointer) => {
-      const at = call(pointer, bytes.length) >> 2;
-      const words = this.core.HEAPU32;
-      const result: [number, number, number][] = [];
-      for (let i = 0; i < words[at]; ++i) {
-        const base = at + 1 + 3 * i;
-        result.push([words[base], words[base + 1], words[base + 2]]);
-      }
-      return result;
-    });
   }
 }
 

@@ -5,7 +5,35 @@
 // frame and only while the inspector is shown; the worker answers between two
 // slices of a run with what changed.
 import { element, setText } from "./elements";
-import { HALT_TEXTS, INSPECTOR_SPEEDS, STEP_BACK_NOTE } from "./generated/shared_texts";
+import {
+  ADDRESS_COLUMN,
+  BP_MARK,
+  CELL_COLUMN,
+  CELLS_TITLE,
+  DECIMAL_COLUMN,
+  FULL_SPEED,
+  HALT_TEXTS,
+  HEX_COLUMN,
+  INSPECTOR_SPEEDS,
+  INSPECTOR_TITLE,
+  MEMORY_TITLE,
+  REGISTERS_TITLE,
+  RUN_TO_BREAKPOINT_BUTTON,
+  RUNNING_AT_FULL_SPEED,
+  RUNNING_AT_SPEED,
+  SELECTED_PORT_ROW,
+  SP_MARK,
+  SPEED_CHOICE,
+  SPEED_OPTION,
+  STACK_TITLE,
+  STATUS_SEPARATOR,
+  STEP_BACK_BUTTON,
+  STEP_BACK_NOTE,
+  STEP_BUTTON,
+  STEPS_RUN,
+  STEPS_TO_UNDO,
+  STOP_BUTTON,
+} from "./generated/shared_texts";
 import { interruptsPart, showInterrupts } from "./interrupt_view";
 import { isIdle, isRunning, onStateChange, runStarted } from "./main_window";
 import {
@@ -65,7 +93,7 @@ class WordList {
   private readonly body: HTMLTableSectionElement;
 
   constructor(keyTitle: string, label: string) {
-    const made = table([keyTitle, "Decimal", "Hex", ""], label);
+    const made = table([keyTitle, DECIMAL_COLUMN, HEX_COLUMN, ""], label);
     this.element = made.table;
     this.body = made.body;
   }
@@ -91,7 +119,7 @@ pane.setAttribute("aria-labelledby", "inspector-title");
 
 // The title bar, with its close button.
 const titleBar = element("div", "window-title inspector-title");
-const title = element("span", "", "Tavrin Inspector");
+const title = element("span", "", INSPECTOR_TITLE);
 title.id = "inspector-title";
 const close = element("button", "inspector-close", "\u00d7");
 close.type = "button";
@@ -101,17 +129,17 @@ titleBar.append(title, close);
 
 // The controls: one row of buttons with the speed at its end.
 const commands = {
-  step: button("Step", "F10", () => step()),
-  stepBack: button("Step back", "Shift+F10", () => stepBack()),
-  run: button("Run to breakpoint", "F5", () => runToBreakpoint()),
-  stop: button("Stop", "Shift+F5", () => stopRun()),
+  step: button(STEP_BUTTON, "F10", () => step()),
+  stepBack: button(STEP_BACK_BUTTON, "Shift+F10", () => stepBack()),
+  run: button(RUN_TO_BREAKPOINT_BUTTON, "F5", () => runToBreakpoint()),
+  stop: button(STOP_BUTTON, "Shift+F5", () => stopRun()),
 };
-const speedLabel = element("label", "inspector-speed-label", "Speed:");
+const speedLabel = element("label", "inspector-speed-label", `${SPEED_CHOICE}:`);
 speedLabel.htmlFor = "inspector-speed";
 const speedSelect = element("select", "inspector-speed");
 speedSelect.id = "inspector-speed";
 for (const speed of INSPECTOR_SPEEDS) {
-  speedSelect.add(new Option(speed === 0 ? "Full speed" : `${speed} instructions/s`, String(speed)));
+  speedSelect.add(new Option(speed === 0 ? FULL_SPEED : fillIn(SPEED_OPTION, speed), String(speed)));
 }
 const controls = element("div", "inspector-controls");
 controls.append(commands.step, commands.stepBack, commands.run, commands.stop, speedLabel, speedSelect);
@@ -122,25 +150,25 @@ status.id = "inspector-status";
 const note = element("p", "inspector-note", STEP_BACK_NOTE);
 
 // Registers, stack and cells on the left; the memory listing takes the rest.
-const registers = section("Registers", "inspector-registers");
-const registerTable = table(["", "Decimal", "Hex"], "Registers");
+const registers = section(REGISTERS_TITLE, "inspector-registers");
+const registerTable = table(["", DECIMAL_COLUMN, HEX_COLUMN], REGISTERS_TITLE);
 registers.append(registerTable.table);
 const registerCells: { decimal: HTMLTableCellElement; hex: HTMLTableCellElement }[] = [];
 let portCell: HTMLTableCellElement | null = null;
 
-const stackPart = section("Stack (sp to the top of memory)", "inspector-stack");
-const stack = new WordList("Address", "Stack");
+const stackPart = section(STACK_TITLE, "inspector-stack");
+const stack = new WordList(ADDRESS_COLUMN, "Stack");
 stackPart.append(element("div", "inspector-scroll"));
 stackPart.lastElementChild!.append(stack.element);
-const cellsPart = section("Internal I/O cells used", "inspector-cells");
-const cells = new WordList("Cell", "Internal I/O cells used");
+const cellsPart = section(CELLS_TITLE, "inspector-cells");
+const cells = new WordList(CELL_COLUMN, CELLS_TITLE);
 cellsPart.append(element("div", "inspector-scroll"));
 cellsPart.lastElementChild!.append(cells.element);
 
 const left = element("div", "inspector-left");
 left.append(registers, stackPart, cellsPart, interruptsPart);
 
-const memoryPart = section("Memory (double-click a record to set or clear a breakpoint)", "inspector-memory");
+const memoryPart = section(MEMORY_TITLE, "inspector-memory");
 memoryPart.append(memoryScroll);
 
 const body = element("div", "inspector-body");
@@ -176,7 +204,7 @@ function buildRegisters(): void {
     row.cells[2].className = "inspector-number";
   }
   const portRow = registerTable.body.insertRow();
-  portRow.append(element("th", "", "I/O port"));
+  portRow.append(element("th", "", SELECTED_PORT_ROW));
   portCell = portRow.insertCell();
   portCell.className = "inspector-number";
   portRow.insertCell();
@@ -217,21 +245,21 @@ function showStack(view: Inspection): void {
     for (let a = sp; a < view.memorySize; ++a) rows.push([a, operandAt(a)]);
   }
   const marks = new Map<number, string>();
-  marks.set(sp, "\u2190 sp");
-  marks.set(bp, marks.has(bp) ? `${marks.get(bp)} \u2190 bp` : "\u2190 bp");
+  marks.set(sp, SP_MARK);
+  marks.set(bp, marks.has(bp) ? `${marks.get(bp)} ${BP_MARK}` : BP_MARK);
   stack.setRows(rows, marks);
 }
 
 function showStatus(view: Inspection): void {
   let text: string;
   if (view.running) {
-    text = view.speed > 0 ? `Running at ${view.speed} instructions/s` : "Running at full speed";
+    text = view.speed > 0 ? fillIn(RUNNING_AT_SPEED, view.speed) : RUNNING_AT_FULL_SPEED;
   } else {
     text = haltText(view.halt, view.faultReport, register("cp"));
   }
-  text += `  \u00b7  ${view.steps} instructions`;
+  text += STATUS_SEPARATOR + fillIn(STEPS_RUN, view.steps);
   // During a slowed run the count changes with every instruction.
-  if (!view.running) text += `  \u00b7  ${view.undoDepth} to step back`;
+  if (!view.running) text += STATUS_SEPARATOR + fillIn(STEPS_TO_UNDO, view.undoDepth);
   setText(status, text);
   status.classList.toggle("inspector-fault", !view.running && view.halt === HaltReason.Fault);
 }

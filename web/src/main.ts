@@ -8,7 +8,7 @@ import "./inspector";
 import { setBoard } from "./board_choice";
 import { onLineRequested, openSharedExercise, setCheckSource } from "./check";
 import { message } from "./dialogs";
-import { editorText, goToLine, openSharedSource } from "./editor";
+import { editorText, goToLine, openSharedSource } from "./editor/editor";
 import { readShareLink } from "./share_link";
 
 // "?embed": the main window and the editor only, fitted to a course page's frame.

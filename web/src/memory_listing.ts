@@ -4,9 +4,27 @@
 // of the memory (the records as (opcode, operand) pairs, their sources) and
 // the breakpoints, which belong to the inspector.
 import { element, setText } from "./elements";
+import {
+  ADDRESS_COLUMN,
+  BREAKPOINT_COLUMN,
+  BREAKPOINT_MARK,
+  MNEMONIC_COLUMN,
+  OPCODE_COLUMN,
+  OPERAND_COLUMN,
+  SOURCE_COLUMN,
+  SOURCE_LINE_COLUMN,
+} from "./generated/shared_texts";
 import type { Inspection } from "./protocol";
 
-const MEMORY_COLUMNS = ["Bp", "Address", "Opcode", "Mnemonic", "Operand", "Line", "Source"];
+const MEMORY_COLUMNS = [
+  BREAKPOINT_COLUMN,
+  ADDRESS_COLUMN,
+  OPCODE_COLUMN,
+  MNEMONIC_COLUMN,
+  OPERAND_COLUMN,
+  SOURCE_LINE_COLUMN,
+  SOURCE_COLUMN,
+];
 
 // The listing draws only the rows in view: a window of row elements over a
 // body as tall as all records, filled anew as it scrolls or the machine
@@ -105,7 +123,7 @@ function showRecord(row: HTMLElement, address: number): void {
   setText(cells[5], line !== undefined && line > 0 ? String(line) : "");
   setText(cells[6], sources.texts[address] ?? "");
   const set = breakpoints.has(address);
-  setText(bpSwitch(row), set ? "\u25cf" : "");
+  setText(bpSwitch(row), set ? BREAKPOINT_MARK : "");
   bpSwitch(row).setAttribute("aria-pressed", String(set));
   row.classList.toggle("inspector-no-source", address >= sources.lines.length);
   row.classList.toggle("inspector-current", address === shownCp);

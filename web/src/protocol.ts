@@ -72,33 +72,86 @@ export interface Inspection {
   interrupts: Interrupts;
 }
 
-export type ToWorker =
-  | { type: "programm"; source: ArrayBuffer }
-  | { type: "clear" }
-  | { type: "reset" }
-  | { type: "run" }
-  | { type: "stop" }
-  | { type: "mode"; panel: number; mode: number; seq: number }
-  | { type: "redisplay"; panel: number; seq: number }
-  | { type: "toggle"; panel: number; bit: number; down: boolean; seq: number }
-  | { type: "text"; panel: number; text: string; seq: number }
-  | { type: "entered"; panel: number; seq: number }
-  | { type: "board"; kind: BoardKind }
-  | { type: "raise"; line: number }
-  | { type: "answer"; text: string | null }
-  | { type: "closed" }
-  | { type: "step" }
-  | { type: "stepBack" }
-  | { type: "breakpoints"; addresses: number[] }
-  | { type: "speed"; speed: number }
-  | { type: "inspect" };
+// ---- The messages between the page and the worker (worker/worker.ts).
 
-export type FromWorker =
-  | { type: "ready"; layout: PanelLayout; maxSourceBytes: number; registerNames: string[]; mnemonics: string[] }
-  | { type: "inspection"; inspection: Inspection }
-  | { type: "programmed"; ok: boolean; tooLarge: boolean; report: string; line: number }
-  | { type: "state"; panels: (PanelView | null)[]; ack: number }
-  | { type: "halted"; halt: Halt; report: string }
-  | { type: "ask"; title: string; message: string; initial: string }
-  | { type: "tell"; text: string }
-  | { type: "failed"; reason: string };
+// What the worker posts, by type. The first is "ready"; every other one
+// answers a message to the worker, as WorkerMessages names.
+export interface WorkerAnswers {
+  // The module is loaded: the panels' geometry and colours, the largest
+  // source, the registers' names in the order of Inspection.registers, and
+  // each opcode byte's mnemonic.
+  ready: { layout: PanelLayout; maxSourceBytes: number; registerNames: string[]; mnemonics: string[] };
+  // A copy of the machine.
+  inspection: { inspection: Inspection };
+  // How "Programm" went: tooLarge when the program does not fit the memory;
+  // the parser's report and its line (0 for none) otherwise.
+  programmed: { ok: boolean; tooLarge: boolean; report: string; line: number };
+  // The panels that changed (null for one that did not), and the seq of the
+  // last panel input applied.
+  state: { panels: (PanelView | null)[]; ack: number };
+  // A run ended; the fault report when it ended on a fault.
+  halted: { halt: Halt; report: string };
+  // Port 0's input dialog, during a run: answered by "answer".
+  ask: { title: string; message: string; initial: string };
+  // Port 0's message box, during a run: answered by "closed".
+  tell: { text: string };
+  // The module trapped and is beyond use.
+  failed: { reason: string };
+}
+
+type AnswerType = keyof WorkerAnswers;
+type NoFields = Record<never, never>;
+// A message to the worker: its fields, and the answer it gets (null: none).
+interface Entry<Fields extends object, Answer extends AnswerType | null> {
+  fields: Fields;
+  answer: Answer;
+}
+
+// Every message to the worker with the answer it gets. A command that changes
+// the machine is refused during a run, without an answer. Panel input carries
+// a seq, which the "state" that answers it acknowledges.
+export interface WorkerMessages {
+  // Programs the machine with the source's bytes.
+  programm: Entry<{ source: ArrayBuffer }, "programmed">;
+  clear: Entry<NoFields, null>;
+  reset: Entry<NoFields, null>;
+  // A run to its end, or a single step: "state", "ask" and "tell" come
+  // meanwhile, "halted" at its end ("failed" when the module traps).
+  run: Entry<NoFields, "halted">;
+  step: Entry<NoFields, "halted">;
+  // Undoes the last recorded step; a "state" follows when a panel changed.
+  stepBack: Entry<NoFields, null>;
+  // Ends the run in progress, which then answers with "halted".
+  stop: Entry<NoFields, "halted">;
+  // Port 0's answer to "ask" (null: no answer, which reads 0), and the close
+  // of "tell"'s message box: the run goes on.
+  answer: Entry<{ text: string | null }, null>;
+  closed: Entry<NoFields, null>;
+  // The user's input on a panel.
+  mode: Entry<{ panel: number; mode: number; seq: number }, "state">;
+  redisplay: Entry<{ panel: number; seq: number }, "state">;
+  toggle: Entry<{ panel: number; bit: number; down: boolean; seq: number }, "state">;
+  text: Entry<{ panel: number; text: string; seq: number }, "state">;
+  entered: Entry<{ panel: number; seq: number }, "state">;
+  // The board for the runs from now on: at once between runs, after the
+  // run in progress otherwise.
+  board: Entry<{ kind: BoardKind }, null>;
+  // A raise of an interrupt line from outside the program, as the panels'.
+  raise: Entry<{ line: number }, null>;
+  // The inspector's breakpoints (record addresses) and speed (instructions
+  // per second, 0 full speed), which a run in progress follows.
+  breakpoints: Entry<{ addresses: number[] }, null>;
+  speed: Entry<{ speed: number }, null>;
+  // A copy of the machine, taken between two pieces of a run.
+  inspect: Entry<NoFields, "inspection">;
+}
+
+export type ToWorker = {
+  [K in keyof WorkerMessages]: { type: K } & WorkerMessages[K]["fields"];
+}[keyof WorkerMessages];
+export type FromWorker = { [K in AnswerType]: { type: K } & WorkerAnswers[K] }[AnswerType];
+export type MessageOf<K extends keyof WorkerMessages> = Extract<ToWorker, { type: K }>;
+export type AnswerOf<K extends AnswerType> = Extract<FromWorker, { type: K }>;
+// The answer that a message to the worker gets (never: none).
+export type AnswerTo<K extends keyof WorkerMessages> =
+  WorkerMessages[K]["answer"] extends AnswerType ? AnswerOf<WorkerMessages[K]["answer"]> : never;

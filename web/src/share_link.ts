@@ -2,7 +2,7 @@
 // by the module (the same code as tavrin-run --link, so both give the same
 // link); a link's data is inflated by the browser's own "deflate-raw"
 // decompression and then read by the module again.
-import { BOARD_NAMES, BoardKind, ShareField as Field } from "./generated/module_interface";
+import { BOARD_NAMES, BoardKind, ShareField as Field, readShareBytes } from "./generated/module_interface";
 import { pageModule } from "./grammar";
 import * as heap from "./heap";
 import type { TavrinModule } from "./tavrin_web.js";
@@ -51,11 +51,9 @@ export async function makeShareLink(
   return link !== "" ? { link } : { problem: core.UTF8ToString(core._tavrin_share_problem()) };
 }
 
-// Bytes the module handed over: a length word, the bytes behind it; null for none.
+// Bytes the module handed over; null for none.
 function handed(core: TavrinModule, pointer: number): Uint8Array | null {
-  if (pointer === 0) return null;
-  const length = core.HEAPU32[pointer >> 2];
-  return core.HEAPU8.slice(pointer + 4, pointer + 4 + length);
+  return pointer === 0 ? null : readShareBytes(core, pointer);
 }
 
 // Inflates raw DEFLATE data; null when it is damaged, cut short or inflates

@@ -1,7 +1,8 @@
 // The inspector in headless Chromium, driven through accessible names: steps
-// and step back with the registers and the record at cp, breakpoints in full
-// speed and slowed runs, breakpoints set aside while it is hidden, a slowed
-// run stopped from either window, and port 0's dialog during a slowed run.
+// and step back with the registers and the record at cp, the stack and the
+// internal cells, breakpoints in full speed and slowed runs, breakpoints set
+// aside while it is hidden, a slowed run stopped from either window, and port
+// 0's dialog during a slowed run.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import {
@@ -23,6 +24,18 @@ const RUNNING_BUTTONS = ["Load", "Stop"];
 const STEPS = "x = 0\n        LDAU 5\n        ADDU 2\n        STAD x\n        STOP\n";
 const LOOP = "loop:\n        ADDU 1\n        SUBU 1\n        JMP loop\n";
 const ASK = "        IN\n        ADDU 1\n        STOP\n";
+// Pushes -2, and writes -2 to cell 5 and then 9 to cell 3.
+const CELLS = [
+  "        LDAU $FFFFFFFE",
+  "        IOPTU 5",
+  "        OUT",
+  "        PUSH",
+  "        LDAU 9",
+  "        IOPTU 3",
+  "        OUT",
+  "        STOP",
+  "",
+].join("\n");
 
 const fixture = pageFixture();
 
@@ -77,6 +90,12 @@ function register(page, name) {
     name,
   );
 }
+
+// The rows of one of the word tables (Stack, the cells), their cells' texts.
+const wordRows = (page, label) =>
+  page.$$eval(`#inspector-pane table[aria-label="${label}"] tbody tr`, (rows) =>
+    rows.map((r) => [...r.cells].map((c) => c.textContent)),
+  );
 
 // The texts of a memory record's row, by column heading.
 function record(page, address) {
@@ -194,6 +213,27 @@ describe("inspector", () => {
       );
     }
   });
+
+  test("the stack and the internal cells show what the steps pushed and wrote", () =>
+    withInspector(CELLS, async (page) => {
+      for (let step = 1; step <= 7; ++step) {
+        await press(page, "Step");
+        await waitForStatus(
+          page,
+          `Stepped; next is record ${step}  \u00b7  ${step} instructions  \u00b7  ${step} to step back`,
+        );
+      }
+      // From the free cell at sp to the top of memory; bp stays at the top.
+      assert.deepEqual(await wordRows(page, "Stack"), [
+        ["1022", "0", "$00000000", "\u2190 sp"],
+        ["1023", "-2", "$FFFFFFFE", "\u2190 bp"],
+      ]);
+      // In port order, each with its own value.
+      assert.deepEqual(await wordRows(page, "Internal I/O cells used"), [
+        ["3", "9", "$00000009", ""],
+        ["5", "-2", "$FFFFFFFE", ""],
+      ]);
+    }));
 
   test("a machine fault is reported with its record; the note names step back's reach", () =>
     withInspector("        LDAU 1\n        DIVU 0\n        STOP\n", async (page) => {

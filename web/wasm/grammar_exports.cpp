@@ -1,7 +1,6 @@
 // The grammar for the page's editor: where lines end, the classes of a line's
 // words and how each class is shown, so that the page restates none of them.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,19 +26,14 @@ std::string StylesJson() {
     return json + "]";
 }
 
-// Spans handed to the page: a count, then that many triples, valid until the
-// next call.
-std::vector<std::uint32_t> spans;
+// What the last call handed to the page, valid until the next call.
+std::vector<web::ClassSpan> classSpans;
+web::ArrayView<web::LineClasses, web::ClassSpan> lineClasses;
+std::vector<web::SourceLineSpan> lineSpans;
+web::ArrayView<web::SourceLineSpans, web::SourceLineSpan> sourceLines;
 
-// Lays out the triples of `items` in `spans` for the page.
-template <class Item, class Triple>
-const std::uint32_t* Spans(const std::vector<Item>& items, Triple triple) {
-    spans.assign(1, static_cast<std::uint32_t>(items.size()));
-    for (const Item& item : items) {
-        for (const std::size_t value : triple(item))
-            spans.push_back(static_cast<std::uint32_t>(value));
-    }
-    return spans.data();
+std::uint32_t Word32(std::size_t value) {
+    return static_cast<std::uint32_t>(value);
 }
 
 std::string_view Bytes(const char* bytes, int length) {
@@ -56,20 +50,23 @@ const char* tavrin_word_styles() {
     return styles.c_str();
 }
 
-// The classified words of one line (without its end): count, then start,
-// length and class of each.
-const std::uint32_t* tavrin_classify_line(const char* line, int length) {
-    return Spans(ClassifySourceLine(Bytes(line, length)), [](const WordSpan& word) {
-        return std::array{word.start, word.length, static_cast<std::size_t>(word.kind)};
-    });
+// The classified words of one line (without its end).
+const web::LineClasses* tavrin_classify_line(const char* line, int length) {
+    classSpans.clear();
+    for (const WordSpan& word : ClassifySourceLine(Bytes(line, length))) {
+        classSpans.push_back(
+            {Word32(word.start), Word32(word.length), static_cast<std::uint32_t>(word.kind)});
+    }
+    return lineClasses.Lay({}, classSpans);
 }
 
-// The source's lines where the assembler sees them: count, then start, length
-// and the length of the line end of each.
-const std::uint32_t* tavrin_split_lines(const char* bytes, int length) {
-    return Spans(SplitSourceLines(Bytes(bytes, length)), [](const LineSpan& line) {
-        return std::array{line.start, line.length, line.endLength};
-    });
+// The source's lines where the assembler sees them.
+const web::SourceLineSpans* tavrin_split_lines(const char* bytes, int length) {
+    lineSpans.clear();
+    for (const LineSpan& line : SplitSourceLines(Bytes(bytes, length))) {
+        lineSpans.push_back({Word32(line.start), Word32(line.length), Word32(line.endLength)});
+    }
+    return sourceLines.Lay({}, lineSpans);
 }
 
 }  // extern "C"

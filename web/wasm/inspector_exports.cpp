@@ -19,12 +19,14 @@ using namespace tavrin::web;
 
 struct Inspection {
     MachineSnapshot snapshot;
-    std::vector<std::int32_t> lines;  // (line, vector, pending) per line
-    web::InterruptView interruptView{};
-    std::vector<std::int32_t> memory;
-    std::vector<std::int32_t> cells;
+    std::vector<MemoryRecord> records;
+    ArrayView<MemoryRecords, MemoryRecord> memory;
+    std::vector<UsedCell> usedCells;
+    ArrayView<UsedCells, UsedCell> cells;
     std::string faultReport;
     InspectorView view{};
+    std::vector<InterruptLine> lines;
+    ArrayView<web::InterruptView, InterruptLine> interrupts;
 };
 
 Inspection& TheInspection() {
@@ -70,27 +72,20 @@ const InspectorView* tavrin_inspect() {
     Inspection& in = TheInspection();
     controller.Snapshot(in.snapshot);
     const MachineSnapshot& s = in.snapshot;
-    in.memory.resize(s.memory.size() * 2);
+    in.records.resize(s.memory.size());
     for (std::size_t i = 0; i < s.memory.size(); ++i) {
-        in.memory[2 * i] = s.memory[i].opcode;
-        in.memory[2 * i + 1] = s.memory[i].Operand();
+        in.records[i] = {s.memory[i].opcode, s.memory[i].Operand()};
     }
-    in.cells.clear();
-    for (const auto& [port, value] : s.usedCells) {
-        in.cells.push_back(port);
-        in.cells.push_back(value);
-    }
+    in.usedCells.clear();
+    for (const auto& [port, value] : s.usedCells) in.usedCells.push_back({port, value});
     in.faultReport = board.session.FaultReport().value_or("");
     InspectorView& v = in.view;
     v.halt = static_cast<std::int32_t>(controller.LastHalt());
     v.selectedPort = s.selectedPort;
-    v.stepsLow = static_cast<std::uint32_t>(s.steps);
-    v.stepsHigh = static_cast<std::uint32_t>(s.steps >> 32);
+    v.steps = WideOf(s.steps);
     v.undoDepth = static_cast<std::uint32_t>(controller.UndoDepth());
-    v.memorySize = static_cast<std::int32_t>(s.memory.size());
-    v.memory = AddressOf(in.memory.data());
-    v.cellCount = static_cast<std::int32_t>(s.usedCells.size());
-    v.cells = AddressOf(in.cells.data());
+    v.memory = AddressOf(in.memory.Lay({}, in.records));
+    v.cells = AddressOf(in.cells.Lay({}, in.usedCells));
     v.faultReport = AddressOf(in.faultReport.c_str());
     for (std::size_t i = 0; i < kRegisterCount; ++i) {
         v.registers[i] = s.registers.Get(kRegisterTable[i].id);
@@ -149,19 +144,15 @@ const web::InterruptView* tavrin_interrupts() {
     const tavrin::InterruptView view = TheBoard().session.Machine().ViewInterrupts();
     in.lines.clear();
     for (const InterruptLineState& line : view.lines) {
-        in.lines.push_back(line.line);
-        in.lines.push_back(line.vector);
-        in.lines.push_back(line.pending ? 1 : 0);
+        in.lines.push_back({line.line, line.vector, line.pending ? 1 : 0});
     }
-    web::InterruptView& v = in.interruptView;
-    v.extended = view.extended ? 1 : 0;
-    v.depth = view.depth;
-    v.selectedLine = view.devices.selectedLine;
-    v.period = view.devices.period;
-    v.timeToTick = view.timeToTick;
-    v.lineCount = static_cast<std::int32_t>(view.lines.size());
-    v.lines = AddressOf(in.lines.data());
-    return &v;
+    web::InterruptView header{};
+    header.extended = view.extended ? 1 : 0;
+    header.depth = view.depth;
+    header.selectedLine = view.devices.selectedLine;
+    header.period = view.devices.period;
+    header.timeToTick = view.timeToTick;
+    return in.interrupts.Lay(header, in.lines);
 }
 
 // The inspector's "Raise": a raise from outside the program, applied before

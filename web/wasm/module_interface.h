@@ -4,14 +4,19 @@
 // from this header (web/interface/write_module_interface.cpp) and hands the
 // export list to the linker, so neither side restates the other.
 //
-// The views are 32-bit words only, and an address in the module's memory is a
-// WasmAddress, so that a view is laid out alike in the module and in the host
-// program that writes its reader; the static_asserts below hold both to it.
+// The views are 32-bit words only (but for the bytes behind a BYTES view), and
+// an address in the module's memory is a WasmAddress, so that a view is laid
+// out alike in the module and in the host program that writes its reader; the
+// static_asserts below hold both to it.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <type_traits>
+#include <vector>
 
 #include "word/register_table.h"
 
@@ -49,9 +54,22 @@ inline WasmAddress AddressOf(const void* pointer) {
     return static_cast<WasmAddress>(reinterpret_cast<std::uintptr_t>(pointer));
 }
 
+// A count of 64 bits as two words, low first; the page reads it as one
+// number, exact up to 2^53.
+struct WideWord {
+    std::uint32_t low;
+    std::uint32_t high;
+};
+
+constexpr WideWord WideOf(std::uint64_t value) {
+    return {static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32)};
+}
+
 using RegisterWords = std::array<std::int32_t, kRegisterCount>;
 
-// What one panel's widgets are to show: FIELD(type, name) in memory order.
+// The layouts: FIELD(type, name) in memory order.
+
+// What one panel's widgets are to show.
 #define TAVRIN_PANEL_VIEW(FIELD)     \
     FIELD(std::uint32_t, generation) \
     FIELD(std::int32_t, shownMode)   \
@@ -61,120 +79,208 @@ using RegisterWords = std::array<std::int32_t, kRegisterCount>;
     FIELD(WasmAddress, direct)
 
 // A copy of the machine for the inspector: the halt is a HaltReason; memory
-// holds (opcode, operand) per record, cells (port, value) per used cell; the
-// fault report is empty unless the last run ended on a fault; the registers
-// are in kRegisterTable's order.
+// is a MemoryRecords view and cells a UsedCells view; the fault report is
+// empty unless the last run ended on a fault; the registers are in
+// kRegisterTable's order.
 #define TAVRIN_INSPECTOR_VIEW(FIELD)  \
     FIELD(std::int32_t, halt)         \
     FIELD(std::int32_t, selectedPort) \
-    FIELD(std::uint32_t, stepsLow)    \
-    FIELD(std::uint32_t, stepsHigh)   \
+    FIELD(WideWord, steps)            \
     FIELD(std::uint32_t, undoDepth)   \
-    FIELD(std::int32_t, memorySize)   \
     FIELD(WasmAddress, memory)        \
-    FIELD(std::int32_t, cellCount)    \
     FIELD(WasmAddress, cells)         \
     FIELD(WasmAddress, faultReport)   \
     FIELD(RegisterWords, registers)
 
+// The header of an array view that has nothing but its count.
+#define TAVRIN_COUNT_HEADER(FIELD) FIELD(std::uint32_t, count)
+
+// A record of the memory, and an internal cell in use.
+#define TAVRIN_MEMORY_RECORD(FIELD) \
+    FIELD(std::int32_t, opcode)     \
+    FIELD(std::int32_t, operand)
+#define TAVRIN_USED_CELL(FIELD) \
+    FIELD(std::int32_t, port)   \
+    FIELD(std::int32_t, value)
+
 // The interrupt lines and the extended board's devices for the inspector:
-// extended is 1 on the extended board; lines holds (line, vector, pending)
-// for each of lineCount lines that are enabled or pending, in line order; the
-// period and the time to the next tick are in ms, 0 while the timer stops.
+// extended is 1 on the extended board; the lines that are enabled or pending
+// follow, in line order; the period and the time to the next tick are in ms,
+// 0 while the timer stops.
 #define TAVRIN_INTERRUPT_VIEW(FIELD)  \
     FIELD(std::int32_t, extended)     \
     FIELD(std::int32_t, depth)        \
     FIELD(std::int32_t, selectedLine) \
     FIELD(std::int32_t, period)       \
     FIELD(std::int32_t, timeToTick)   \
-    FIELD(std::int32_t, lineCount)    \
-    FIELD(WasmAddress, lines)
+    FIELD(std::uint32_t, count)
+#define TAVRIN_INTERRUPT_LINE(FIELD) \
+    FIELD(std::int32_t, line)        \
+    FIELD(std::int32_t, vector)      \
+    FIELD(std::int32_t, pending)
+
+// The editor's grammar: a classified word of a line (kind indexes the word
+// styles), and a line of the source with the length of its end.
+#define TAVRIN_CLASS_SPAN(FIELD) \
+    FIELD(std::uint32_t, start)  \
+    FIELD(std::uint32_t, length) \
+    FIELD(std::uint32_t, kind)
+#define TAVRIN_SOURCE_LINE_SPAN(FIELD) \
+    FIELD(std::uint32_t, start)        \
+    FIELD(std::uint32_t, length)       \
+    FIELD(std::uint32_t, endLength)
+
+// Every view the page reads from the module's memory, and what the page's
+// reader says of it. Three kinds:
+//   VIEW(Name, layout, text): a struct of a fixed size;
+//   ARRAY(Name, header layout, elements, Element, element layout, text): a
+//     header with a count (a field named count), then that many Elements one
+//     after the other; the page reads the header's fields and the array
+//     `elements`;
+//   BYTES(Name, text): a count, then that many bytes.
+// The page gets an interface and a reader for each; an array view is laid
+// out with ArrayView below.
+#define TAVRIN_MODULE_VIEWS(VIEW, ARRAY, BYTES)                                                 \
+    VIEW(PanelView, TAVRIN_PANEL_VIEW, "What one port panel's widgets are to show")             \
+    VIEW(InspectorView, TAVRIN_INSPECTOR_VIEW, "A copy of the machine for the inspector")       \
+    ARRAY(MemoryRecords, TAVRIN_COUNT_HEADER, records, MemoryRecord, TAVRIN_MEMORY_RECORD,      \
+          "The inspector's copy of the memory, one element a record")                           \
+    ARRAY(UsedCells, TAVRIN_COUNT_HEADER, cells, UsedCell, TAVRIN_USED_CELL,                    \
+          "The internal cells in use, in port order")                                           \
+    ARRAY(InterruptView, TAVRIN_INTERRUPT_VIEW, lines, InterruptLine, TAVRIN_INTERRUPT_LINE,    \
+          "The interrupt lines and devices for the inspector")                                  \
+    ARRAY(LineClasses, TAVRIN_COUNT_HEADER, spans, ClassSpan, TAVRIN_CLASS_SPAN,                \
+          "The classified words of one line")                                                   \
+    ARRAY(SourceLineSpans, TAVRIN_COUNT_HEADER, lines, SourceLineSpan, TAVRIN_SOURCE_LINE_SPAN, \
+          "A source's lines where the assembler sees them")                                     \
+    BYTES(ShareBytes, "Bytes of a share link or of its payload")
 
 #define TAVRIN_VIEW_MEMBER(type, name) type name;
-struct PanelView {
-    TAVRIN_PANEL_VIEW(TAVRIN_VIEW_MEMBER)
-};
-struct InspectorView {
-    TAVRIN_INSPECTOR_VIEW(TAVRIN_VIEW_MEMBER)
-};
-struct InterruptView {
-    TAVRIN_INTERRUPT_VIEW(TAVRIN_VIEW_MEMBER)
-};
+#define TAVRIN_DEFINE_VIEW(Name, LAYOUT, text) \
+    struct Name {                              \
+        LAYOUT(TAVRIN_VIEW_MEMBER)             \
+    };
+#define TAVRIN_DEFINE_ARRAY(Name, HEADER, elements, Element, LAYOUT, text) \
+    struct Name {                                                          \
+        HEADER(TAVRIN_VIEW_MEMBER)                                         \
+    };                                                                     \
+    struct Element {                                                       \
+        LAYOUT(TAVRIN_VIEW_MEMBER)                                         \
+    };
+#define TAVRIN_DEFINE_BYTES(Name, text) \
+    struct Name {                       \
+        std::uint32_t count;            \
+    };
+TAVRIN_MODULE_VIEWS(TAVRIN_DEFINE_VIEW, TAVRIN_DEFINE_ARRAY, TAVRIN_DEFINE_BYTES)
+#undef TAVRIN_DEFINE_BYTES
+#undef TAVRIN_DEFINE_ARRAY
+#undef TAVRIN_DEFINE_VIEW
 #undef TAVRIN_VIEW_MEMBER
 
 // Each field is whole 32-bit words (a pointer would be 64 bits on the host),
-// and the fields lie one after the other without a gap.
+// and the fields lie one after the other without a gap; an array view's
+// header holds its count.
 #define TAVRIN_VIEW_WORDS(type, name)                                                      \
     static_assert(sizeof(type) % 4 == 0 && alignof(type) == 4 && !std::is_pointer_v<type>, \
                   #name ": a view holds 32-bit words; addresses are WasmAddress");
-TAVRIN_PANEL_VIEW(TAVRIN_VIEW_WORDS)
-TAVRIN_INSPECTOR_VIEW(TAVRIN_VIEW_WORDS)
-TAVRIN_INTERRUPT_VIEW(TAVRIN_VIEW_WORDS)
-#undef TAVRIN_VIEW_WORDS
 #define TAVRIN_VIEW_SIZE(type, name) +sizeof(type)
-static_assert(std::is_standard_layout_v<PanelView> &&
-              sizeof(PanelView) == 0 TAVRIN_PANEL_VIEW(TAVRIN_VIEW_SIZE));
-static_assert(std::is_standard_layout_v<InspectorView> &&
-              sizeof(InspectorView) == 0 TAVRIN_INSPECTOR_VIEW(TAVRIN_VIEW_SIZE));
-static_assert(std::is_standard_layout_v<InterruptView> &&
-              sizeof(InterruptView) == 0 TAVRIN_INTERRUPT_VIEW(TAVRIN_VIEW_SIZE));
+#define TAVRIN_CHECK_LAYOUT(Name, LAYOUT) \
+    LAYOUT(TAVRIN_VIEW_WORDS)             \
+    static_assert(std::is_standard_layout_v<Name> && sizeof(Name) == 0 LAYOUT(TAVRIN_VIEW_SIZE));
+#define TAVRIN_CHECK_VIEW(Name, LAYOUT, text) TAVRIN_CHECK_LAYOUT(Name, LAYOUT)
+#define TAVRIN_CHECK_ARRAY(Name, HEADER, elements, Element, LAYOUT, text) \
+    TAVRIN_CHECK_LAYOUT(Name, HEADER)                                     \
+    TAVRIN_CHECK_LAYOUT(Element, LAYOUT)                                  \
+    static_assert(std::is_same_v<decltype(Name::count), std::uint32_t>,   \
+                  #Name ": an array view's header holds its count, a word");
+#define TAVRIN_CHECK_BYTES(Name, text) static_assert(sizeof(Name) == 4);
+TAVRIN_MODULE_VIEWS(TAVRIN_CHECK_VIEW, TAVRIN_CHECK_ARRAY, TAVRIN_CHECK_BYTES)
+#undef TAVRIN_CHECK_BYTES
+#undef TAVRIN_CHECK_ARRAY
+#undef TAVRIN_CHECK_VIEW
+#undef TAVRIN_CHECK_LAYOUT
 #undef TAVRIN_VIEW_SIZE
+#undef TAVRIN_VIEW_WORDS
+
+// Where an array view (or a BYTES one, with char elements) is laid out for
+// the page: the header with its count, then the elements, in one buffer that
+// is valid until the next Lay.
+template <class View, class Element>
+class ArrayView {
+  public:
+    const View* Lay(View header, std::span<const Element> elements) {
+        header.count = static_cast<std::uint32_t>(elements.size());
+        const std::size_t bytes = sizeof(View) + elements.size_bytes();
+        words_.assign((bytes + 3) / 4, 0);
+        std::memcpy(words_.data(), &header, sizeof(View));
+        if (!elements.empty()) {
+            std::memcpy(reinterpret_cast<char*>(words_.data()) + sizeof(View), elements.data(),
+                        elements.size_bytes());
+        }
+        // Only the page reads it, through the address.
+        return reinterpret_cast<const View*>(words_.data());
+    }
+
+  private:
+    std::vector<std::uint32_t> words_;
+};
 
 // The C functions the page calls: EXPORT(name, type with the parameters'
 // names, which the page's declarations take over).
-#define TAVRIN_WEB_EXPORTS(EXPORT)                                                             \
-    /* The main window (tavrin_web.cpp). */                                                    \
-    EXPORT(tavrin_layout, const char*())                                                       \
-    EXPORT(tavrin_max_source_bytes, double())                                                  \
-    EXPORT(tavrin_programm, int(const char* source, int length))                               \
-    EXPORT(tavrin_report, const char*())                                                       \
-    EXPORT(tavrin_error_line, int())                                                           \
-    EXPORT(tavrin_reset, void())                                                               \
-    EXPORT(tavrin_clear, void())                                                               \
-    EXPORT(tavrin_run_slice, int(double maxSteps, int continuing))                             \
-    EXPORT(tavrin_answer, void(const char* text))                                              \
-    EXPORT(tavrin_pending_title, const char*())                                                \
-    EXPORT(tavrin_pending_text, const char*())                                                 \
-    EXPORT(tavrin_pending_default, const char*())                                              \
-    EXPORT(tavrin_pending_delay, double())                                                     \
-    EXPORT(tavrin_stop, void())                                                                \
-    EXPORT(tavrin_fault_report, const char*())                                                 \
-    EXPORT(tavrin_select_mode, void(int panel, int mode))                                      \
-    EXPORT(tavrin_redisplay, void(int panel))                                                  \
-    EXPORT(tavrin_user_toggle, void(int panel, int bit, int down))                             \
-    EXPORT(tavrin_user_text, void(int panel, const char* text))                                \
-    EXPORT(tavrin_number_entered, void(int panel))                                             \
-    EXPORT(tavrin_set_board, void(int kind))                                                   \
-    EXPORT(tavrin_panel_generation, std::uint32_t(int panel))                                  \
-    EXPORT(tavrin_panel_view, const tavrin::web::PanelView*(int panel))                        \
-    /* The inspector (inspector_exports.cpp). */                                               \
-    EXPORT(tavrin_register_count, int())                                                       \
-    EXPORT(tavrin_register_name, const char*(int index))                                       \
-    EXPORT(tavrin_mnemonic, const char*(int opcode))                                           \
-    EXPORT(tavrin_inspect, const tavrin::web::InspectorView*())                                \
-    EXPORT(tavrin_source_count, int())                                                         \
-    EXPORT(tavrin_source_line, int(int index))                                                 \
-    EXPORT(tavrin_source_text, const char*(int index))                                         \
-    EXPORT(tavrin_run_steps, int(double count, int continuing))                                \
-    EXPORT(tavrin_steps, double())                                                             \
-    EXPORT(tavrin_step_back, int())                                                            \
-    EXPORT(tavrin_set_breakpoint, void(int address, int set))                                  \
-    EXPORT(tavrin_clear_breakpoints, void())                                                   \
-    EXPORT(tavrin_interrupts, const tavrin::web::InterruptView*())                             \
-    EXPORT(tavrin_raise, void(int line))                                                       \
-    /* The editor's grammar (grammar_exports.cpp). */                                          \
-    EXPORT(tavrin_word_styles, const char*())                                                  \
-    EXPORT(tavrin_classify_line, const std::uint32_t*(const char* line, int length))           \
-    EXPORT(tavrin_split_lines, const std::uint32_t*(const char* bytes, int length))            \
-    /* Share links (share_exports.cpp). */                                                     \
-    EXPORT(tavrin_share_clear, void())                                                         \
-    EXPORT(tavrin_share_set, void(int field, const char* bytes, int length))                   \
-    EXPORT(tavrin_share_link, const char*(const char* base, int length))                       \
-    EXPORT(tavrin_share_problem, const char*())                                                \
-    EXPORT(tavrin_share_fragment_data, const std::uint32_t*(const char* fragment, int length)) \
-    EXPORT(tavrin_share_max_payload_bytes, std::uint32_t())                                    \
-    EXPORT(tavrin_share_open, int(const char* bytes, int length))                              \
-    EXPORT(tavrin_share_field, const std::uint32_t*(int field))
+#define TAVRIN_WEB_EXPORTS(EXPORT)                                                                 \
+    /* The main window (tavrin_web.cpp). */                                                        \
+    EXPORT(tavrin_layout, const char*())                                                           \
+    EXPORT(tavrin_max_source_bytes, double())                                                      \
+    EXPORT(tavrin_programm, int(const char* source, int length))                                   \
+    EXPORT(tavrin_report, const char*())                                                           \
+    EXPORT(tavrin_error_line, int())                                                               \
+    EXPORT(tavrin_reset, void())                                                                   \
+    EXPORT(tavrin_clear, void())                                                                   \
+    EXPORT(tavrin_run_slice, int(double maxSteps, int continuing))                                 \
+    EXPORT(tavrin_answer, void(const char* text))                                                  \
+    EXPORT(tavrin_pending_title, const char*())                                                    \
+    EXPORT(tavrin_pending_text, const char*())                                                     \
+    EXPORT(tavrin_pending_default, const char*())                                                  \
+    EXPORT(tavrin_pending_delay, double())                                                         \
+    EXPORT(tavrin_stop, void())                                                                    \
+    EXPORT(tavrin_fault_report, const char*())                                                     \
+    EXPORT(tavrin_select_mode, void(int panel, int mode))                                          \
+    EXPORT(tavrin_redisplay, void(int panel))                                                      \
+    EXPORT(tavrin_user_toggle, void(int panel, int bit, int down))                                 \
+    EXPORT(tavrin_user_text, void(int panel, const char* text))                                    \
+    EXPORT(tavrin_number_entered, void(int panel))                                                 \
+    EXPORT(tavrin_set_board, void(int kind))                                                       \
+    EXPORT(tavrin_panel_generation, std::uint32_t(int panel))                                      \
+    EXPORT(tavrin_panel_view, const tavrin::web::PanelView*(int panel))                            \
+    /* The inspector (inspector_exports.cpp). */                                                   \
+    EXPORT(tavrin_register_count, int())                                                           \
+    EXPORT(tavrin_register_name, const char*(int index))                                           \
+    EXPORT(tavrin_mnemonic, const char*(int opcode))                                               \
+    EXPORT(tavrin_inspect, const tavrin::web::InspectorView*())                                    \
+    EXPORT(tavrin_source_count, int())                                                             \
+    EXPORT(tavrin_source_line, int(int index))                                                     \
+    EXPORT(tavrin_source_text, const char*(int index))                                             \
+    EXPORT(tavrin_run_steps, int(double count, int continuing))                                    \
+    EXPORT(tavrin_steps, double())                                                                 \
+    EXPORT(tavrin_step_back, int())                                                                \
+    EXPORT(tavrin_set_breakpoint, void(int address, int set))                                      \
+    EXPORT(tavrin_clear_breakpoints, void())                                                       \
+    EXPORT(tavrin_interrupts, const tavrin::web::InterruptView*())                                 \
+    EXPORT(tavrin_raise, void(int line))                                                           \
+    /* The editor's grammar (grammar_exports.cpp). */                                              \
+    EXPORT(tavrin_word_styles, const char*())                                                      \
+    EXPORT(tavrin_classify_line, const tavrin::web::LineClasses*(const char* line, int length))    \
+    EXPORT(tavrin_split_lines, const tavrin::web::SourceLineSpans*(const char* bytes, int length)) \
+    /* Share links (share_exports.cpp). */                                                         \
+    EXPORT(tavrin_share_clear, void())                                                             \
+    EXPORT(tavrin_share_set, void(int field, const char* bytes, int length))                       \
+    EXPORT(tavrin_share_link, const char*(const char* base, int length))                           \
+    EXPORT(tavrin_share_problem, const char*())                                                    \
+    EXPORT(tavrin_share_fragment_data,                                                             \
+           const tavrin::web::ShareBytes*(const char* fragment, int length))                       \
+    EXPORT(tavrin_share_max_payload_bytes, std::uint32_t())                                        \
+    EXPORT(tavrin_share_open, int(const char* bytes, int length))                                  \
+    EXPORT(tavrin_share_field, const tavrin::web::ShareBytes*(int field))
 
 }  // namespace tavrin::web
 

@@ -3,7 +3,6 @@
 // link. The page inflates the data itself (the browser's "deflate-raw").
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,18 +23,15 @@ constexpr std::string_view kExtended = tavrin::BoardKindName(tavrin::BoardKind::
 Payload payload;
 // What the last calls handed to the page, valid until the next such call.
 MadeLink lastLink;
-std::vector<std::uint32_t> handed;
+tavrin::web::ArrayView<tavrin::web::ShareBytes, char> handed;
 
 std::string_view Bytes(const char* bytes, int length) {
     return {bytes, static_cast<std::size_t>(length > 0 ? length : 0)};
 }
 
 // Bytes for the page: their length in a word, the bytes behind it.
-const std::uint32_t* Hand(std::string_view bytes) {
-    handed.assign(1 + (bytes.size() + 3) / 4, 0);
-    handed[0] = static_cast<std::uint32_t>(bytes.size());
-    std::memcpy(handed.data() + 1, bytes.data(), bytes.size());
-    return handed.data();
+const tavrin::web::ShareBytes* Hand(std::string_view bytes) {
+    return handed.Lay({}, bytes);
 }
 
 }  // namespace
@@ -89,7 +85,7 @@ const char* tavrin_share_problem() {
 
 // The DEFLATE data of a link's fragment (without "#"), or null when it is no
 // fragment of a share link.
-const std::uint32_t* tavrin_share_fragment_data(const char* fragment, int length) {
+const tavrin::web::ShareBytes* tavrin_share_fragment_data(const char* fragment, int length) {
     const auto data = FragmentData(Bytes(fragment, length));
     return data ? Hand(*data) : nullptr;
 }
@@ -108,7 +104,7 @@ int tavrin_share_open(const char* bytes, int length) {
 }
 
 // A field of the payload opened last, or null when it has none.
-const std::uint32_t* tavrin_share_field(int field) {
+const tavrin::web::ShareBytes* tavrin_share_field(int field) {
     switch (static_cast<ShareField>(field)) {
         case ShareField::SourceName:
             return payload.source ? Hand(payload.source->name) : nullptr;
