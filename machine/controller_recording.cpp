@@ -269,6 +269,8 @@ TravelResult Controller::Travel(std::uint64_t step) {
         std::partition_point(checkpoints_.begin(), checkpoints_.end(),
                              [step](const Checkpoint& copy) { return copy.step <= step; });
     const Checkpoint& base = *std::prev(after);
+    // A STOP counts as a step: right after it, the machine stays halted on it.
+    const bool stoppedThere = lastHalt_ == HaltReason::Stop && steps_ == step;
     if (steps_ > step || steps_ < base.step) RestoreCheckpoint(base);
     state_.fault = Fault{};
     lastHalt_ = HaltReason::None;
@@ -276,6 +278,7 @@ TravelResult Controller::Travel(std::uint64_t step) {
     wentBack_ = steps_ < recordEnd_;
     inputs_.next = inputs_.FirstAfter(steps_);
     ReplayTo(step);
+    if (stoppedThere) lastHalt_ = HaltReason::Stop;
     if (lastHalt_ != HaltReason::Stop) lastHalt_ = HaltReason::None;
     return {TravelOutcome::Done, step};
 }
