@@ -2,6 +2,7 @@
 // interrupt controller and the worker thread that runs a program.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -226,6 +227,13 @@ class Controller final : public IController,
     const RunEventLog& Events() const { return events_; }
     // The run's clock now, in microseconds (RunEvent::timeUs).
     std::int64_t RunTimeUs() const;
+    // For tests and tools: the steps between the first copies of the machine
+    // (doubling as copies are thinned out), and how many steps before its
+    // target a travel keeps for step back. Takes effect at the next Reset.
+    void TuneRecording(std::uint64_t firstInterval, std::uint64_t keptSteps) {
+        firstInterval_ = std::max<std::uint64_t>(firstInterval, 1);
+        keptSteps_ = std::min<std::uint64_t>(keptSteps, UndoLog::kCapacity);
+    }
     // Also told every new event as it is recorded, on the run's thread
     // (the runner's value change dump); not events gone over again by travel.
     void SetEventSink(RunEventSink sink) { eventSink_ = std::move(sink); }
@@ -360,6 +368,8 @@ class Controller final : public IController,
     // The recording of the run since the last Reset (worker only, or while idle).
     InputLog inputs_;
     std::vector<Checkpoint> checkpoints_;
+    std::uint64_t firstInterval_ = kFirstCheckpointInterval;
+    std::uint64_t keptSteps_ = UndoLog::kCapacity;
     std::uint64_t checkpointEvery_ = kFirstCheckpointInterval;
     std::uint64_t recordEnd_ = 0;  // the furthest step run live
     std::uint64_t earliest_ = 0;   // the earliest step the recording reaches

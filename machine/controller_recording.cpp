@@ -59,7 +59,7 @@ Word InputLog::ReadAt(Word port, std::uint64_t step) const {
 void Controller::ForgetRecording() {
     inputs_.Clear();
     checkpoints_.clear();
-    checkpointEvery_ = kFirstCheckpointInterval;
+    checkpointEvery_ = firstInterval_;
     recordEnd_ = steps_;
     earliest_ = steps_;
     recordingStarted_ = false;
@@ -95,8 +95,8 @@ void Controller::TakeCheckpoint() {
     checkpoints_.push_back(std::move(copy));
     if (checkpoints_.size() < kMaxCheckpoints) return;
     // Every other one goes, the first (the earliest reachable) staying.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < checkpoints_.size(); i += 2)
+    std::size_t kept = 1;
+    for (std::size_t i = 2; i < checkpoints_.size(); i += 2)
         checkpoints_[kept++] = std::move(checkpoints_[i]);
     checkpoints_.resize(kept);
     checkpointEvery_ *= 2;
@@ -240,12 +240,12 @@ void Controller::ReplayTo(std::uint64_t target) {
     while (steps_ < target) {
         const std::uint64_t left = target - steps_;
         std::optional<HaltReason> halt;
-        if (left <= UndoLog::kCapacity) {
+        if (left <= keptSteps_) {
             // The last steps are kept, so that step back from there is quick.
             std::uint64_t budget = left;
             halt = ObservedLoop(budget, false);
         } else {
-            std::uint64_t budget = std::min(left - UndoLog::kCapacity, RecordingBudget());
+            std::uint64_t budget = std::min(left - keptSteps_, RecordingBudget());
             halt = FullSpeedLoop(budget);
         }
         if (halt) {
