@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -304,10 +305,7 @@ class Controller final : public IController,
     void WaitForTurn(Word speed, std::chrono::steady_clock::time_point& deadline);
     void KeepUndo(UndoRecord record);
     // The clock for the timer and the time listener, and raises from outside.
-    // A run on the host's clock also looks at it for the times of its events.
-    bool Timed() const {
-        return devices_.TimerRunning() || timeListener_ != nullptr || !io_.HasInstalledClock();
-    }
+    bool Timed() const { return devices_.TimerRunning() || timeListener_ != nullptr; }
     // The time the machine stood halted, or went over recorded steps again,
     // does not count for the timer.
     void ResumeTimer() {
@@ -335,19 +333,36 @@ class Controller final : public IController,
     void ForgetRecording();
     void StartRecording();
     void CutIfFull();
+    Checkpoint CopyMachine();
     void TakeCheckpoint();
+    // The copies due at this step: the spaced-out ones and the recent ones.
+    void TakeDueCopies() {
+        if (steps_ >= checkpoints_.back().step + checkpointEvery_) TakeCheckpoint();
+        if (steps_ >= recentDue_) KeepRecent();
+    }
+    void KeepRecent();
     void RestoreCheckpoint(const Checkpoint& checkpoint);
     // The end of going over recorded steps: what the recording held beyond
     // this step is dropped, and the live inputs take over.
     void GoLive();
-    void ReplayTo(std::uint64_t target);
+    // Goes over the recording up to `target`, keeping the last `kept` steps for step back.
+    void ReplayTo(std::uint64_t target, std::uint64_t kept);
+    TravelResult TravelKeeping(std::uint64_t step, std::uint64_t kept);
     // Instructions the loops may run before the recording needs them to stop:
     // a copy of the machine is due, or a recorded input.
     std::uint64_t RecordingBudget() const;
     void Emit(RunEventKind kind, Word subject, Word value, std::uint64_t step);
     void Emit(RunEventKind kind, Word subject, Word value) { Emit(kind, subject, value, steps_); }
+    // Hands the gathered events to the record (and the sink), with their
+    // times on the host's clock; `stepNow` is the instruction count now.
+    void FlushEvents(std::uint64_t stepNow);
     std::int64_t TimeAt(std::uint64_t step) const;
-    void SampleHostTime();
+    // Looks at the host's clock: the events gathered since the last look get
+    // their times, spread by their steps between the two looks. Reading the
+    // clock at every event would cost a flood of OUTs a fifth of its speed.
+    void SampleHostTime(std::uint64_t stepNow);
+    void Waiting() override { FlushEvents(ioStep_); }
+    void Waited() override { SampleHostTime(ioStep_); }
     void Halted(HaltReason reason);
     // RunTape, for the I/O unit.
     Word Replayed(Word port) override;
@@ -368,6 +383,10 @@ class Controller final : public IController,
     // The recording of the run since the last Reset (worker only, or while idle).
     InputLog inputs_;
     std::vector<Checkpoint> checkpoints_;
+    // The last copies of a long run, a short way apart, so that step back
+    // from where it halted goes over few steps.
+    std::deque<Checkpoint> recent_;
+    std::uint64_t recentDue_ = kRecentCopyInterval;
     std::uint64_t firstInterval_ = kFirstCheckpointInterval;
     std::uint64_t keptSteps_ = UndoLog::kCapacity;
     std::uint64_t checkpointEvery_ = kFirstCheckpointInterval;
@@ -381,9 +400,11 @@ class Controller final : public IController,
     // time the machine ran.
     std::uint64_t delayedMs_ = 0;
     std::int64_t hostTimeUs_ = 0;  // at the last look
+    std::uint64_t hostStep_ = 0;   // the step of the last look
     std::chrono::steady_clock::time_point hostLook_;
     std::int64_t lastClockEventUs_ = -1;
-    std::size_t readCount_ = 0;  // reads kept in inputs_
+    std::size_t readCount_ = 0;            // reads kept in inputs_
+    std::vector<RunEvent> pendingEvents_;  // gathered on the run's thread
     RunEventLog events_;
     RunEventSink eventSink_;
     Word memorySize_;

@@ -5,11 +5,10 @@
 
 namespace tavrin {
 
-void RunEventLog::Flush() {
-    if (pending_.empty()) return;
+void RunEventLog::Append(std::span<const RunEvent> events) {
+    if (events.empty()) return;
     std::lock_guard lock(mutex_);
-    kept_.insert(kept_.end(), pending_.begin(), pending_.end());
-    pending_.clear();
+    kept_.insert(kept_.end(), events.begin(), events.end());
     if (kept_.size() > kCapacity) {
         const std::size_t over = kept_.size() - kCapacity;
         kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(over));
@@ -18,7 +17,6 @@ void RunEventLog::Flush() {
 }
 
 void RunEventLog::TruncateAfter(std::uint64_t step) {
-    Flush();
     std::lock_guard lock(mutex_);
     const auto later = std::find_if(kept_.begin(), kept_.end(),
                                     [step](const RunEvent& event) { return event.step > step; });
@@ -28,7 +26,6 @@ void RunEventLog::TruncateAfter(std::uint64_t step) {
 }
 
 void RunEventLog::Clear() {
-    pending_.clear();
     std::lock_guard lock(mutex_);
     kept_.clear();
     first_ = 0;
