@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -75,9 +74,16 @@ class RunEventLog {
     std::int64_t TimeAt(std::uint64_t step) const;
 
   private:
+    // Event number n lies at ring_[n % kCapacity]: a flood overwrites the
+    // oldest in place, without allocating or freeing anything once full.
+    const RunEvent& At(std::uint64_t number) const { return ring_[number % kCapacity]; }
+    // The number of the first kept event after `step`, or end_; under the lock.
+    std::uint64_t FirstAfter(std::uint64_t step) const;
+
     mutable std::mutex mutex_;
-    std::deque<RunEvent> kept_;
+    std::vector<RunEvent> ring_;  // grows up to kCapacity
     std::uint64_t first_ = 0;
+    std::uint64_t end_ = 0;
     std::uint64_t generation_ = 0;
 };
 
