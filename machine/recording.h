@@ -99,8 +99,8 @@ inline constexpr std::size_t kRecentCopies = 2;
 // Step back where no step is kept travels to the previous one and keeps this
 // many before it, so that the following ones are quick too.
 inline constexpr std::uint64_t kStepBackKeeps = 1000;
-// The input log's bound, in entries and reads: some 32 MiB. Beyond it the
+// The input log's bound, in entries and reads: at most some 16 MiB. Beyond it the
 // oldest half of the run is cut, and travel no longer reaches there.
-inline constexpr std::size_t kMaxInputs = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxInputs = std::size_t{1} << 19;
 
 }  // namespace tavrin
