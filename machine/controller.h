@@ -218,7 +218,8 @@ class Controller final : public IController,
     // run is in progress.
     TravelResult Travel(std::uint64_t step);
     // The furthest step the recording reaches, and the earliest one it can
-    // still go back to (0 unless a very long run had its logs cut).
+    // still go back to (0 unless a very long run had its logs cut); during a
+    // run, as of the latest copy published (Snapshot).
     std::uint64_t RecordedSteps() const;
     std::uint64_t EarliestStep() const;
     // While the machine goes over recorded steps again: no output is shown
@@ -424,7 +425,7 @@ class Controller final : public IController,
     std::atomic<int> breakpointCount_{0};
     UndoLog undo_;
     mutable std::mutex undoMutex_;
-    std::mutex snapshotMutex_;
+    mutable std::mutex snapshotMutex_;
     MachineSnapshot published_;
     std::uint64_t steps_ = 0;
     HaltReason lastHalt_ = HaltReason::None;

@@ -337,11 +337,16 @@ TravelResult Controller::TravelKeeping(std::uint64_t step, std::uint64_t kept) {
 }
 
 std::uint64_t Controller::RecordedSteps() const {
-    return recordEnd_;
+    if (running_.load() == 0) return recordEnd_;
+    // During a run, the latest copy the worker published tells.
+    std::lock_guard lock(snapshotMutex_);
+    return published_.recordedSteps;
 }
 
 std::uint64_t Controller::EarliestStep() const {
-    return earliest_;
+    if (running_.load() == 0) return earliest_;
+    std::lock_guard lock(snapshotMutex_);
+    return published_.earliestStep;
 }
 
 void Controller::PostPortInput(Word port, Word value) {

@@ -5,15 +5,7 @@
 # must write byte-identical value change dumps of the whole run.
 # Inputs: RUNNER, SOURCE, GOLDEN (path without suffix, for .args and .in),
 # WORK (a scratch folder), optionally OTHER_RUNNER.
-set(args --no-delay --json)
-if(EXISTS "${GOLDEN}.args")
-  file(STRINGS "${GOLDEN}.args" extra)
-  list(APPEND args ${extra})
-endif()
-set(input /dev/null)
-if(EXISTS "${GOLDEN}.in")
-  set(input "${GOLDEN}.in")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/golden_run.cmake)
 
 function(run_json out_json out_exit)
   execute_process(COMMAND "${RUNNER}" ${args} ${ARGN} "${SOURCE}"
