@@ -1,12 +1,20 @@
 #include "web/wasm/board.h"
 
+#include "machine/run_events.h"
+
 namespace tavrin::web {
 
 Board::Board() {
     Controller& controller = session.Machine();
     panels.Connect(&controller);
     controller.Io().SetConsole(&console);
-    controller.Io().SetClock(&clock);
+    // No clock installed: the host's. The delay port's wait is the worker's.
+    controller.Io().SetDelayEnabled(false);
+    controller.SetEventSink([this](const RunEvent& event) {
+        if (event.kind != RunEventKind::Delay) return;
+        pendingDelay = event.value;
+        Defer(Pending::Delay);
+    });
 }
 
 void Board::SetBoardKind(BoardKind kind) {
@@ -29,19 +37,6 @@ std::optional<Word> PageConsole::AskNumber() {
 void PageConsole::ShowNumber(Word value) {
     board_.pendingText = OutputMessage(value);
     board_.Defer(Pending::Tell);
-}
-
-Word PageClock::Ticks() {
-    return HostTicks();
-}
-
-Word PageClock::SecondsSince1970() {
-    return HostSecondsSince1970();
-}
-
-void PageClock::Delay(Word milliseconds) {
-    board_.pendingDelay = milliseconds;
-    board_.Defer(Pending::Delay);
 }
 
 Board& TheBoard() {
