@@ -109,7 +109,7 @@ const KEYS: [string, string][] = [
   ["answer", "Port 0's answer"],
   ["line", "In a handler"],
   ["cursor", "Cursor"],
-  ["machine", "The machine after travel"],
+  ["machine", "Where the machine is"],
 ];
 const legend = element("p", "timeline-legend");
 for (const [name, text] of KEYS) {
@@ -145,7 +145,8 @@ let workerReady = false;
 const viewed = new TimeWindow();
 // The cursor's time; null while it stays at the run's end.
 let cursorUs: number | null = null;
-// Where travel put the machine; null while it is at the run's end.
+// Where the machine is, as travel and the inspector's copies tell; null
+// while a run goes on or nothing told.
 let machineStep: number | null = null;
 let lanes: Lane[] = [];
 const rows: { element: HTMLElement; value: HTMLElement; expander: HTMLButtonElement | null }[] = [];
@@ -430,6 +431,15 @@ onWorkerMessage((data) => {
       machineStep = null;
       invalidate();
       return;
+    case "inspection": {
+      // Between runs the inspector's copy says where the machine is, also
+      // after a step or a step back.
+      const step = data.inspection.running ? null : data.inspection.steps;
+      if (step === machineStep) return;
+      machineStep = step;
+      invalidate();
+      return;
+    }
     case "valueChangeDump":
       download(data.bytes);
       return;
