@@ -3,8 +3,9 @@
 // each lane's value and the events around the cursor as text; a click on a
 // moment after the run puts the machine there (the inspector, the panels and
 // the editor follow); the keyboard moves the cursor and zooms; "Save VCD…"
-// downloads a dump that GTKWave's vcd2fst reads; a flood of a million OUTs is
-// drawn a few changes to a pixel. What is shown is read from
+// downloads a dump that GTKWave's vcd2fst reads; a delay's wait lies between
+// its instructions in real time; a flood of a million OUTs is drawn a few
+// changes to a pixel. What is shown is read from
 // the page's text and from the model the canvas is painted from
 // (window.tavrinTimeline), never from its pixels.
 import assert from "node:assert/strict";
@@ -285,6 +286,32 @@ describe("the timeline of a timer's run", () => {
         rmSync(folder, { recursive: true, force: true });
       }
     }));
+});
+
+describe("the run's time", () => {
+  // Port A 1, a wait of 200 ms on the delay port, Port A 2.
+  const WAIT = "        IOPTU 65537\n        LDAU 1\n        OUT\n        IOPTU 32772\n        LDAU 200\n        OUT\n" +
+    "        IOPTU 65537\n        LDAU 2\n        OUT\n        STOP\n";
+
+  test("a delay's wait is real time between its instruction and the next, shown as a mark", () =>
+    fixture.withPage(
+      async (page) => {
+        await click(page, "Timeline");
+        await loadFile(page, writeSource("wait.asm", WAIT));
+        await programm(page);
+        await click(page, "Run");
+        await waitForState(page, "idle");
+        const lanes = await runLanes(page);
+        const [delay] = lanes["Ticks and delays"];
+        const [, first, second] = lanes["Port A"];
+        assert.deepEqual([first.value, delay.value, second.value], [1, 200, 2]);
+        assert.deepEqual([first.step, delay.step, second.step], [3, 6, 9]);
+        assert.ok(delay.timeUs >= first.timeUs, "the delay after the first OUT");
+        assert.ok(second.timeUs - delay.timeUs >= 200_000, `${delay.timeUs} to ${second.timeUs}`);
+        assert.equal(lanes.End.at(-1).step, 10);
+      },
+      { viewport: { width: 1280, height: 900 } },
+    ));
 });
 
 describe("a flood of events", () => {
