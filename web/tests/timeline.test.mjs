@@ -60,6 +60,8 @@ const shownValues = (page) =>
   );
 const eventLines = (page) => page.$$eval(".timeline-event-list li", (items) => items.map((i) => i.textContent));
 const note = (page) => page.$eval(".timeline-note", (n) => n.textContent);
+const noteSays = (page, text) =>
+  page.waitForFunction((text) => document.querySelector(".timeline-note").textContent === text, {}, text);
 
 // timer_blink programmed on the extended board with the inspector and the
 // timeline shown, run at 1000 instructions a second (the timer ticks in the
@@ -142,7 +144,10 @@ describe("the timeline of a timer's run", () => {
       assert.match(lines.at(-1), /^Cursor: \d+\.\d{3} ms, step \d+$/);
       assert.ok(lines.length > 1 && lines.length <= 5, lines.join("\n"));
       for (const line of lines.slice(0, -1)) {
-        assert.match(line, /^\d+\.\d{3} ms, step \d+, (Port A: OUT [01]|Line 0: (Entered, depth 1|Returned)|Ticks and delays: Tick on line 0)$/);
+        assert.match(
+          line,
+          /^\d+\.\d{3} ms, step \d+, (Port A: OUT [01]|Line 0: (Entered, depth 1|Returned)|Ticks and delays: Tick on line 0)$/,
+        );
       }
       const canvas = await page.$(".timeline-canvas");
       assert.match(await canvas.evaluate((c) => c.getAttribute("aria-label")), /^Timeline of the run/);
@@ -171,7 +176,7 @@ describe("the timeline of a timer's run", () => {
         width,
       );
       await page.mouse.click(box.x + x, box.y + box.height / 2);
-      await page.waitForFunction((text) => document.querySelector(".timeline-note").textContent === text, {}, `The machine is at step ${clicked}.`);
+      await noteSays(page, `The machine is at step ${clicked}.`);
       assert.ok(led[2].step <= clicked && clicked < led[3].step, `step ${clicked}`);
 
       // The inspector shows that step, the panel that moment's value, and the
@@ -181,7 +186,11 @@ describe("the timeline of a timer's run", () => {
         {},
         clicked,
       );
-      await page.waitForFunction((value) => document.querySelector('[aria-label="Port A value"]').value === value, {}, String(led[2].value));
+      await page.waitForFunction(
+        (value) => document.querySelector('[aria-label="Port A value"]').value === value,
+        {},
+        String(led[2].value),
+      );
       assert.equal(Object.fromEntries(await shownValues(page))["Port A"], String(led[2].value));
       // The editor's cursor is on the source line of the record at cp.
       const current = await page.$eval(".inspector-current", (row) => row.children[5].textContent.trim());
@@ -209,7 +218,13 @@ describe("the timeline of a timer's run", () => {
         page.evaluate(() => {
           const c = document.querySelector(".timeline-canvas");
           const { firstUs, lastUs } = window.tavrinTimeline.shown();
-          return { now: Number(c.getAttribute("aria-valuenow")), min: Number(c.getAttribute("aria-valuemin")), max: Number(c.getAttribute("aria-valuemax")), span: lastUs - firstUs };
+          const number = (name) => Number(c.getAttribute(name));
+          return {
+            now: number("aria-valuenow"),
+            min: number("aria-valuemin"),
+            max: number("aria-valuemax"),
+            span: lastUs - firstUs,
+          };
         });
       const start = await state();
       assert.equal(start.now, start.max, "the cursor starts at the run's end");
@@ -240,7 +255,7 @@ describe("the timeline of a timer's run", () => {
       await page.keyboard.press("Home");
       await page.keyboard.press("Enter");
       const first = await page.evaluate(() => window.tavrinTimeline.model().extent().firstStep);
-      await page.waitForFunction((text) => document.querySelector(".timeline-note").textContent === text, {}, `The machine is at step ${first}.`);
+      await noteSays(page, `The machine is at step ${first}.`);
       // The panel shows Port A's start.
       await page.waitForFunction(() => document.querySelector('[aria-label="Port A value"]').value === "0");
     }));

@@ -233,9 +233,8 @@ function showEvents(found: { before: string[]; after: string[] }, cursorText: st
 
 function render(current: TimelineModel): void {
   const next = current.lanes();
-  if (next.length !== lanes.length || next.some((lane, i) => !sameLane(lane, lanes[i]) || lane.expanded !== lanes[i].expanded)) {
-    rebuildRows(next);
-  }
+  const changed = (lane: Lane, i: number) => !sameLane(lane, lanes[i]) || lane.expanded !== lanes[i].expanded;
+  if (next.length !== lanes.length || next.some(changed)) rebuildRows(next);
   const extent = current.extent();
   if (viewed.following) viewed.fit(extent);
   const cursor = cursorUs ?? extent?.lastUs ?? 0;
