@@ -39,8 +39,9 @@ TAVRIN_PICTURE_PACKAGES=(xvfb xauth xdotool imagemagick)
 # The browser edition: Emscripten (whose Node tools need acorn on NODE_PATH),
 # the host's compiler for the program that writes the modules' interface for
 # the page, Node.js for esbuild and the tests, Chromium for the browser tests,
+# GTKWave's vcd2fst for their reading of the page's value change dump,
 # Python's static file server.
-TAVRIN_WEB_PACKAGES=(cmake make g++ nodejs emscripten node-acorn chromium python3)
+TAVRIN_WEB_PACKAGES=(cmake make g++ nodejs emscripten node-acorn chromium gtkwave python3)
 
 # Builds the browser edition into build/web/: the page, its worker, the
 # WebAssembly and the Node runner (tavrin-run.mjs). Static files only.

@@ -25,7 +25,10 @@ std::string Stamp(std::int64_t time) {
 
 }  // namespace
 
-VcdWriter::VcdWriter() : body_(std::tmpfile()), failed_(body_ == nullptr) {
+VcdWriter::VcdWriter(VcdBody body)
+    : inMemory_(body == VcdBody::Memory),
+      body_(inMemory_ ? nullptr : std::tmpfile()),
+      failed_(!inMemory_ && body_ == nullptr) {
     for (const char* name : {"port_a", "port_b", "port_c", "port_d", "port0", "depth"})
         wires_.push_back({name});
 }
@@ -108,7 +111,7 @@ void VcdWriter::EndTime() {
 
 void VcdWriter::WriteBody(std::string_view text) {
     pending_ += text;
-    if (pending_.size() < kBodyPiece) return;
+    if (inMemory_ || pending_.size() < kBodyPiece) return;
     if (!failed_ &&
         std::fwrite(pending_.data(), 1, pending_.size(), body_.get()) != pending_.size())
         failed_ = true;
@@ -143,6 +146,11 @@ bool VcdWriter::Finish(std::uint64_t endStep, std::int64_t endTimeUs, std::ostre
     out << "$end\n";
 
     if (failed_) return false;
+    if (inMemory_) {
+        out << pending_;
+        pending_.clear();
+        return static_cast<bool>(out);
+    }
     if (std::fwrite(pending_.data(), 1, pending_.size(), body_.get()) != pending_.size())
         return false;
     pending_.clear();

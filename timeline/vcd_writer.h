@@ -15,7 +15,9 @@
 // The lines are known only as the run goes, yet the header declares every
 // wire before the first change. So the body goes to a temporary file as it
 // is written, and Finish writes the header, the start values and then the
-// body: memory holds one value per wire, however long the run.
+// body: memory holds one value per wire, however long the run. Where there
+// is no file system (the browser's module) the body waits in memory instead;
+// the dump's bytes are the same.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +34,12 @@
 
 namespace tavrin {
 
+// Where the body waits for Finish.
+enum class VcdBody : std::uint8_t { TemporaryFile, Memory };
+
 class VcdWriter {
   public:
-    VcdWriter();
+    explicit VcdWriter(VcdBody body = VcdBody::TemporaryFile);
 
     // Events in the order the run saw them; a time before one fed already is
     // taken as that one.
@@ -57,8 +62,9 @@ class VcdWriter {
         Word now = 0;      // its value at the time being gathered
     };
 
+    bool inMemory_ = false;
     std::unique_ptr<std::FILE, CloseFile> body_;
-    std::string pending_;  // body text not yet in the file
+    std::string pending_;  // body text not yet in the file; all of it in memory
     bool failed_ = false;
     bool spent_ = false;
     // port_a to port_d, port0, depth, then the lines in the order they came.

@@ -6,6 +6,7 @@
 //  - a flood of OUTs to Port A (in the "Leds" view): OUTs per second, and the
 //    frames per second the page paints meanwhile,
 //  - Stop during that flood: from the click to the idle buttons,
+//  - the same flood with the timeline shown: frames painted and Stop,
 //  - a 1 ms timer on the extended board: ticks taken per second, and Stop
 //    while it ticks,
 //  - time to interactive and every byte the page loads, from a local server.
@@ -212,6 +213,58 @@ try {
   report("OUT flood to Port A", `${(outRate / 1e6).toFixed(2)} M OUTs/s`, ">= 1 M/s", outRate >= 1e6);
   report("frames painted during the flood", `${fps.toFixed(1)} per second, ${(flood.pictures / (flood.runMs / 1000)).toFixed(1)} new LED pictures per second`, ">= 20 fps", fps >= 20);
   report("Stop during the flood", `${flood.stopMs.toFixed(1)} ms from the click to the idle buttons`, "<= 100 ms", flood.stopMs <= 100);
+
+  // The flood again with the timeline shown: its model takes the run's events
+  // as the worker posts them (millions a second, thinned to what the record
+  // keeps) and the canvas is painted from it at frame rate.
+  await click(page, "Timeline");
+  await page.waitForSelector("#timeline-pane:not([hidden]) .timeline-row");
+  await click(page, "Programm");
+  await answerDialog(page, "Ok");
+  const timelineFlood = await page.evaluate((seconds) => {
+    return new Promise((resolve) => {
+      const button = (name) => [...document.querySelectorAll("button")].find((b) => b.textContent === name);
+      let frames = 0;
+      let started = 0;
+      const frame = (now) => {
+        frames += 1;
+        if (now - started < seconds * 1000) {
+          requestAnimationFrame(frame);
+          return;
+        }
+        const runMs = performance.now() - started;
+        const stopClicked = performance.now();
+        new MutationObserver(() => {
+          if (document.body.dataset.state === "idle") {
+            const model = window.tavrinTimeline.model();
+            const extent = model.extent();
+            const lane = model.lanes().find((l) => l.name === "Port A");
+            const drawing = model.drawing(lane, extent.firstUs, extent.lastUs + 1, 1000);
+            const changes = drawing.entries.reduce((sum, e) => sum + e.changes, 0);
+            resolve({ frames, runMs, stopMs: performance.now() - stopClicked, changes });
+          }
+        }).observe(document.body, { attributes: true });
+        button("Stop").click();
+      };
+      started = performance.now();
+      button("Run").click();
+      requestAnimationFrame(frame);
+    });
+  }, floodSeconds);
+  const timelineFps = timelineFlood.frames / (timelineFlood.runMs / 1000);
+  report(
+    "frames painted during the flood with the timeline shown",
+    `${timelineFps.toFixed(1)} per second, ${(timelineFlood.changes / 1e6).toFixed(2)} M of Port A's changes on the page at the end`,
+    ">= 20 fps",
+    timelineFps >= 20,
+  );
+  report(
+    "Stop during the flood with the timeline shown",
+    `${timelineFlood.stopMs.toFixed(1)} ms from the click to the idle buttons`,
+    "<= 100 ms",
+    timelineFlood.stopMs <= 100,
+  );
+  await click(page, "Timeline");
 
   // A 1 ms timer: the ticks its handler counted, and Stop while it ticks.
   await page.evaluate(() => {

@@ -1,5 +1,6 @@
 // The value change dump's exact text: its header and wires, changes grouped
-// by time and kept only when a value changes, the lines declared, the end.
+// by time and kept only when a value changes, the lines declared, the end;
+// alike whether its body waits in a file or in memory.
 #include "timeline/vcd_writer.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,21 @@ using test::Return;
 using test::ShortRun;
 using test::Start;
 
+// The dump, with its body kept in a temporary file and again in memory: both
+// must give the same bytes.
 std::string Dump(const std::vector<RunEvent>& events, std::uint64_t endStep,
                  std::int64_t endTimeUs) {
-    VcdWriter writer;
-    writer.Add(events);
-    std::ostringstream out;
-    EXPECT_TRUE(writer.Finish(endStep, endTimeUs, out));
-    return out.str();
+    std::vector<std::string> dumps;
+    for (const VcdBody body : {VcdBody::TemporaryFile, VcdBody::Memory}) {
+        VcdWriter writer(body);
+        writer.Add(events);
+        std::ostringstream out;
+        EXPECT_TRUE(writer.Finish(endStep, endTimeUs, out));
+        dumps.push_back(out.str());
+    }
+    // Not EXPECT_EQ: a long dump's difference would be printed whole.
+    EXPECT_TRUE(dumps[1] == dumps[0]) << "the body kept in memory differs";
+    return dumps[0];
 }
 
 // What follows the start values.
@@ -172,13 +181,15 @@ TEST(VcdWriter, ALongRunsBodyComesBackWhole) {
 }
 
 TEST(VcdWriter, FinishesOnce) {
-    VcdWriter writer;
-    writer.Add(ShortRun());
-    std::ostringstream first;
-    std::ostringstream second;
-    EXPECT_TRUE(writer.Finish(25, 2025, first));
-    EXPECT_FALSE(writer.Finish(25, 2025, second));
-    EXPECT_TRUE(second.str().empty());
+    for (const VcdBody body : {VcdBody::TemporaryFile, VcdBody::Memory}) {
+        VcdWriter writer(body);
+        writer.Add(ShortRun());
+        std::ostringstream first;
+        std::ostringstream second;
+        EXPECT_TRUE(writer.Finish(25, 2025, first));
+        EXPECT_FALSE(writer.Finish(25, 2025, second));
+        EXPECT_TRUE(second.str().empty());
+    }
 }
 
 }  // namespace

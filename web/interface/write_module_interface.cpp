@@ -3,13 +3,16 @@
 // linker from the same tables:
 //   - module_interface.ts: the board's port count; the halt codes, the
 //     controller's halt reasons, the panel modes, the board kinds (with their
-//     names) and the share payload's fields as enums; an interface and a
+//     names), the share payload's fields, the run events' kinds, the
+//     timeline's lane kinds and travel's outcomes as enums; an interface and a
 //     reader for each view the page takes from the module's memory, arrays
 //     of elements and bytes included (TAVRIN_MODULE_VIEWS in
 //     web/wasm/module_interface.h);
 //   - shared_texts.ts: each text of the table of texts the desktop and the
 //     page both show (TAVRIN_SHARED_TEXTS), the halt texts, the step back
 //     note and the speeds the inspector offers (session/shared_texts.h);
+//   - timeline_texts.ts: the timeline's texts (kTimelineTexts in
+//     timeline/timeline_texts.h);
 //   - tavrin_web.d.ts, tavrin_check.d.ts: the modules' declarations;
 //   - tavrin_web.exports.json, tavrin_check.exports.json: the functions each
 //     module exports, for -sEXPORTED_FUNCTIONS.
@@ -29,7 +32,10 @@
 #include "machine/board_kind.h"
 #include "machine/controller.h"
 #include "machine/port_map.h"
+#include "machine/run_events.h"
 #include "session/shared_texts.h"
+#include "timeline/timeline.h"
+#include "timeline/timeline_texts.h"
 #include "web/wasm/check_interface.h"
 #include "web/wasm/module_interface.h"
 
@@ -129,6 +135,66 @@ constexpr std::string_view NameOf(PortMode mode) {
             return "SevenSegmentBcd";
         case PortMode::Direct:
             return "Direct";
+    }
+    return {};
+}
+
+constexpr std::string_view NameOf(RunEventKind kind) {
+    switch (kind) {
+        case RunEventKind::PortWrite:
+            return "PortWrite";
+        case RunEventKind::PortInput:
+            return "PortInput";
+        case RunEventKind::PortStart:
+            return "PortStart";
+        case RunEventKind::Answer:
+            return "Answer";
+        case RunEventKind::Enter:
+            return "Enter";
+        case RunEventKind::Return:
+            return "Return";
+        case RunEventKind::Tick:
+            return "Tick";
+        case RunEventKind::Delay:
+            return "Delay";
+        case RunEventKind::Stop:
+            return "Stop";
+        case RunEventKind::Fault:
+            return "Fault";
+        case RunEventKind::Clock:
+            return "Clock";
+    }
+    return {};
+}
+
+constexpr std::string_view NameOf(LaneKind kind) {
+    switch (kind) {
+        case LaneKind::Port:
+            return "Port";
+        case LaneKind::PortBit:
+            return "PortBit";
+        case LaneKind::Port0:
+            return "Port0";
+        case LaneKind::Line:
+            return "Line";
+        case LaneKind::Marks:
+            return "Marks";
+        case LaneKind::End:
+            return "End";
+    }
+    return {};
+}
+
+constexpr std::string_view NameOf(TravelOutcome outcome) {
+    switch (outcome) {
+        case TravelOutcome::Done:
+            return "Done";
+        case TravelOutcome::Running:
+            return "Running";
+        case TravelOutcome::BeforeEarliest:
+            return "BeforeEarliest";
+        case TravelOutcome::BeyondEnd:
+            return "BeyondEnd";
     }
     return {};
 }
@@ -260,8 +326,8 @@ void WriteView(std::ostream& out, std::string_view comment, std::string_view nam
 }
 
 // An array view: the header's interface and the element's, a reader of the
-// header with its elements, and the elements' words in place, for a reader
-// that compares them rather than reading each.
+// header with its elements, and the header alone with the elements' words in
+// place, for a reader that compares or copies them rather than reading each.
 void WriteArrayView(std::ostream& out, std::string_view comment, std::string_view name,
                     const std::vector<Field>& header, std::string_view elements,
                     std::string_view element, const std::vector<Field>& layout) {
@@ -275,9 +341,10 @@ void WriteArrayView(std::ostream& out, std::string_view comment, std::string_vie
         << "then `count` " << element << "s.\n";
     out << "export interface " << element << "Words {\n";
     WriteMembers(out, layout);
-    out << "}\n\nexport interface " << name << "Words {\n";
+    out << "}\n\nexport interface " << name << "Header {\n";
     WriteMembers(out, header);
-    out << "  " << elements << ": " << element << "Words[];\n}\n";
+    out << "}\n\nexport interface " << name << "Words extends " << name << "Header {\n"
+        << "  " << elements << ": " << element << "Words[];\n}\n";
     out << "\n// The words of one " << element << ".\nexport const " << UpperSnake(element)
         << "_WORDS = " << elementWords << ";\n";
     out << "\nexport function read" << name << "(heap: ModuleHeap, address: number): " << name
@@ -291,6 +358,12 @@ void WriteArrayView(std::ostream& out, std::string_view comment, std::string_vie
     out << " });\n  }\n  return {\n";
     for (const Field& f : header) out << "    " << f.name << ": " << FieldReader(f, "at") << ",\n";
     out << "    " << elements << ",\n  };\n}\n";
+    out << "\n// The header alone, for a reader that takes the " << elements << " in place (wordsOf"
+        << name << ").\n"
+        << "export function read" << name << "Header(heap: ModuleHeap, address: number): " << name
+        << "Header {\n  const at = address >> 2;\n  return {\n";
+    for (const Field& f : header) out << "    " << f.name << ": " << FieldReader(f, "at") << ",\n";
+    out << "  };\n}\n";
     out << "\n// The " << elements << "' words where the module keeps them, " << UpperSnake(element)
         << "_WORDS to an element;\n// valid until the module's memory grows.\n"
         << "export function wordsOf" << name
@@ -445,6 +518,14 @@ void WriteTexts(std::ostream& out) {
     out << "];\n";
 }
 
+void WriteTimelineTexts(std::ostream& out) {
+    out << kWrittenBy
+        << "// The timeline's texts (kTimelineTexts in timeline/timeline_texts.h). In a\n"
+           "// text, \"%1\" to \"%9\" stand for the values that fillIn (texts.ts) puts in.\n\n";
+    for (const TimelineTextEntry& entry : kTimelineTexts)
+        out << "export const " << entry.name << " = " << Quoted(entry.text) << ";\n";
+}
+
 void WriteModuleInterface(std::ostream& out) {
     out << kWrittenBy
         << "// The WebAssembly module's interface as the worker reads it\n"
@@ -475,6 +556,9 @@ void WriteModuleInterface(std::ostream& out) {
     }
     out << "};\n";
     WriteEnum<web::ShareField>(out, "The fields of a share link's payload.", "ShareField");
+    WriteEnum<RunEventKind>(out, "What a run's event is (machine/run_events.h).", "RunEventKind");
+    WriteEnum<LaneKind>(out, "A timeline lane's kind (timeline/timeline.h).", "LaneKind");
+    WriteEnum<TravelOutcome>(out, "What a travel came to (machine/controller.h).", "TravelOutcome");
     WriteViews(out);
 }
 
@@ -500,9 +584,10 @@ int main(int argc, char** argv) {
     const std::vector<Export> webExports = {TAVRIN_WEB_EXPORTS(TAVRIN_EXPORT_ENTRY)};
     const std::vector<Export> checkExports = {TAVRIN_CHECK_EXPORTS(TAVRIN_EXPORT_ENTRY)};
 
-    std::ostringstream interface, texts, web, check, webList, checkList;
+    std::ostringstream interface, texts, timelineTexts, web, check, webList, checkList;
     WriteModuleInterface(interface);
     WriteTexts(texts);
+    WriteTimelineTexts(timelineTexts);
     if (!WriteDeclarations(web,
                            "The main module (web/wasm/module_interface.h), copied beside the "
                            "worker's script by the build.",
@@ -517,6 +602,7 @@ int main(int argc, char** argv) {
     WriteExportList(checkList, checkExports);
     const bool written = WriteFile(page + "module_interface.ts", interface.str()) &&
                          WriteFile(page + "shared_texts.ts", texts.str()) &&
+                         WriteFile(page + "timeline_texts.ts", timelineTexts.str()) &&
                          WriteFile(page + "tavrin_web.d.ts", web.str()) &&
                          WriteFile(page + "tavrin_check.d.ts", check.str()) &&
                          WriteFile(lists + "tavrin_web.exports.json", webList.str()) &&

@@ -5,10 +5,11 @@ import "./window_fit";
 import "./panel_magnifier";
 import "./keyboard_view";
 import "./inspector";
+import { onTravelled } from "./timeline/timeline";
 import { setBoard } from "./board_choice";
 import { onLineRequested, openSharedExercise, setCheckSource } from "./check";
 import { message } from "./dialogs";
-import { editorText, goToLine, openSharedSource } from "./editor/editor";
+import { editorText, goToLine, openSharedSource, showRunLine } from "./editor/editor";
 import { readShareLink } from "./share_link";
 
 // "?embed": the main window and the editor only, fitted to a course page's frame.
@@ -18,6 +19,9 @@ if (new URLSearchParams(location.search).has("embed")) document.documentElement.
 // a failure with a source line leads there.
 setCheckSource(editorText);
 onLineRequested(goToLine);
+
+// The timeline put the machine at another moment: the editor shows its line.
+onTravelled(showRunLine);
 
 const UNREADABLE_LINK =
   "This link could not be read: it is damaged, cut short or not a link made by Tavrin. " +

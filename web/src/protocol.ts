@@ -38,8 +38,8 @@ export interface PanelLayout {
 // to Delay that the worker serves before it goes on, which never reach the
 // page), and why the last run ended as the controller records it: written by
 // the build from the module's C++.
-import { BoardKind, Halt, HaltReason } from "./generated/module_interface";
-export { BoardKind, Halt, HaltReason };
+import { BoardKind, Halt, HaltReason, TravelOutcome } from "./generated/module_interface";
+export { BoardKind, Halt, HaltReason, TravelOutcome };
 
 // The interrupt lines (each enabled or pending one: line, vector, pending)
 // and the extended board's devices; times in ms, 0 while the timer stops.
@@ -97,6 +97,17 @@ export interface WorkerAnswers {
   tell: { text: string };
   // The module trapped and is beyond use.
   failed: { reason: string };
+  // The run's events that are new since the last ones posted, LoggedEvents'
+  // words (module_interface.ts) in the run's order. reset: these start again
+  // from the record's oldest kept event, the ones posted before are gone;
+  // newRecord: because the record started anew (a new program, Reset, a run
+  // that went another way), not only to keep the page's memory bounded.
+  events: { reset: boolean; newRecord: boolean; words: Int32Array };
+  // Where a travel came to (limit as TravelOutcome tells); the step the
+  // machine is at and the source line of its record at cp (0 for none).
+  travelled: { outcome: TravelOutcome; limit: number; step: number; line: number };
+  // The run's value change dump (empty when it could not be written).
+  valueChangeDump: { bytes: ArrayBuffer };
 }
 
 type AnswerType = keyof WorkerAnswers;
@@ -144,6 +155,14 @@ export interface WorkerMessages {
   speed: Entry<{ speed: number }, null>;
   // A copy of the machine, taken between two pieces of a run.
   inspect: Entry<NoFields, "inspection">;
+  // The run's events from now on, with the panels' state, while on; those
+  // not yet posted come at once.
+  watchEvents: Entry<{ on: boolean }, "events">;
+  // Puts the machine at the state after that many instructions of the run,
+  // between runs; a "state" follows when a panel changed.
+  travel: Entry<{ step: number }, "travelled">;
+  // The run's value change dump, as far as the run got.
+  valueChangeDump: Entry<NoFields, "valueChangeDump">;
 }
 
 export type ToWorker = {

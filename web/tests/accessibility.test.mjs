@@ -1,12 +1,22 @@
 // Accessibility in headless Chromium, in the light and the dark colour scheme:
-// axe-core's WCAG 2.1 A and AA rules with the inspector and the check pane
-// shown, the contrast of every text computed from the colours the browser
-// rendered, the main window drawn alike in both schemes, and the page worked
-// from the keyboard alone with a visible focus everywhere.
+// axe-core's WCAG 2.1 A and AA rules with the inspector, the timeline and the
+// check pane shown, and with the timeline showing a run, the contrast of every
+// text computed from the colours the browser rendered, the main window drawn
+// alike in both schemes, and the page worked from the keyboard alone with a
+// visible focus everywhere.
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { describe, test } from "node:test";
-import { answerDialog, click, loadFile, root, waitForState, writeSource, pageFixture } from "./support.mjs";
+import {
+  answerDialog,
+  chooseExample,
+  click,
+  loadFile,
+  root,
+  waitForState,
+  writeSource,
+  pageFixture,
+} from "./support.mjs";
 
 const fixture = pageFixture();
 const SCHEMES = ["light", "dark"];
@@ -33,7 +43,8 @@ function withScheme(scheme, use, viewport = { width: 1280, height: 900 }) {
 }
 
 // The whole workbench in use: a source with a parser error marked in the
-// editor, an exercise checked, the inspector shown with a breakpoint.
+// editor, an exercise checked, the inspector shown with a breakpoint, the
+// timeline shown.
 async function fillWorkbench(page) {
   await loadFile(page, writeSource("count.asm", SOURCE));
   await click(page, "Programm");
@@ -48,7 +59,38 @@ async function fillWorkbench(page) {
   await page.waitForSelector("#inspector-pane:not([hidden])");
   await click(page, "Breakpoint at record 2");
   await page.waitForSelector('[aria-label="Breakpoint at record 2"][aria-pressed="true"]');
+  await click(page, "Timeline");
+  await page.waitForSelector("#timeline-pane:not([hidden]) .timeline-row");
   await page.evaluate(() => document.activeElement?.blur());
+}
+
+// The timeline shown after examples/ports.asm ran, with Port A expanded into
+// its bits and the cursor moved into the run.
+async function showRun(page) {
+  await click(page, "Timeline");
+  await chooseExample(page, "ports.asm");
+  await click(page, "Programm");
+  await answerDialog(page, "Ok");
+  await click(page, "Run");
+  await waitForState(page, "idle");
+  await page.waitForFunction(() => document.querySelectorAll(".timeline-event-list li").length > 2);
+  await click(page, "Port A");
+  await page.waitForSelector(".timeline-row-bit");
+  await page.focus(".timeline-canvas");
+  await page.keyboard.press("Home");
+  await page.keyboard.press("PageDown");
+  await page.evaluate(() => document.activeElement?.blur());
+}
+
+async function axeViolations(page) {
+  await page.addScriptTag({ path: AXE });
+  const result = await page.evaluate(() =>
+    window.axe.run(document, {
+      runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] },
+    }),
+  );
+  assert.ok(result.passes.some((p) => p.id === "color-contrast"), "contrast was checked");
+  return result.violations.map((v) => `${v.impact} ${v.id}: ${v.nodes.length} (${v.nodes[0].target.join(" ")})`);
 }
 
 // The contrast of every text on the page that is shown and not disabled, from
@@ -108,7 +150,8 @@ function textContrasts() {
     const large = size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700);
     const worst = Math.min(...backgrounds(e).map((b) => ratio(over(colour, b), b)));
     found.push({
-      text: (e.value ?? e.textContent).trim().slice(0, 40),
+      // A field's value; a list item's value is its number, not its text.
+      text: (typeof e.value === "string" ? e.value : e.textContent).trim().slice(0, 40),
       where: e.closest("[id]")?.id ?? "",
       ratio: Math.round(worst * 100) / 100,
       needed: large ? 3 : 4.5,
@@ -137,21 +180,25 @@ describe("accessibility", () => {
                 await (await page.$(`[aria-label="${enlarged} bit 7"]`)).tap();
                 await page.waitForSelector("dialog.enlarged[open]");
               }
-              await page.addScriptTag({ path: AXE });
-              const result = await page.evaluate(() =>
-                window.axe.run(document, {
-                  runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] },
-                }),
-              );
-              const violations = result.violations.map(
-                (v) => `${v.impact} ${v.id}: ${v.nodes.length} (${v.nodes[0].target.join(" ")})`,
-              );
-              assert.deepEqual(violations, []);
-              assert.ok(result.passes.some((p) => p.id === "color-contrast"), "contrast was checked");
+              assert.deepEqual(await axeViolations(page), []);
             },
             viewport,
           ));
       }
+
+      test("with the timeline showing a run: no axe-core violation, every text at AA contrast", () =>
+        withScheme(scheme, async (page) => {
+          await showRun(page);
+          assert.deepEqual(await axeViolations(page), []);
+          const contrasts = await page.evaluate(textContrasts);
+          assert.deepEqual(
+            contrasts.filter((c) => c.ratio < c.needed),
+            [],
+          );
+          const timeline = contrasts.filter((c) => c.where === "timeline-pane");
+          // The lanes' names and values, Port A's 32 bits among them, and the events.
+          assert.ok(timeline.length > 80, `${timeline.length} texts in the timeline`);
+        }));
 
       test("every text reaches AA contrast on the colours rendered", () =>
         withScheme(scheme, async (page) => {
@@ -205,6 +252,11 @@ describe("accessibility", () => {
             "Step",
             "Memory: arrow keys choose a record, Space sets or clears its breakpoint",
             "Close the inspector",
+            "Fit",
+            "Port A",
+            "Timeline of the run: the arrow keys move the cursor, + and \u2212 zoom, and Enter, while no run is in " +
+              "progress, puts the machine at the cursor",
+            "Close the timeline",
           ]) {
             assert.ok(names.includes(expected), `${expected} reached: ${names.join(", ")}`);
           }

@@ -196,6 +196,7 @@ describe("inspector", () => {
           for (const steps of [2, 5, 8]) {
             await press(page, "Run to breakpoint");
             await waitForState(page, "idle");
+            // Step back reaches the whole run, at any speed.
             await waitForStatus(
               page,
               `Breakpoint before record 2  \u00b7  ${steps} instructions  \u00b7  ${steps} to step back`,
@@ -346,6 +347,7 @@ describe("inspector", () => {
       await field.type("41");
       await answerDialog(page, "Input", "OK");
       await waitForState(page, "idle");
+      // Step back reaches the whole run, its STOP too.
       await waitForStatus(page, "Stopped at the STOP in record 2  \u00b7  3 instructions  \u00b7  3 to step back");
       assert.deepEqual(await register(page, "akku"), ["42", "$0000002A"]);
     }));

@@ -59,6 +59,8 @@ describe("phones", () => {
         withPhone(size, async (page) => {
           await click(page, "Inspector");
           await page.waitForSelector("#inspector-pane:not([hidden])");
+          await click(page, "Timeline");
+          await page.waitForSelector("#timeline-pane:not([hidden]) .timeline-row");
           const layout = await page.evaluate(() => {
             const rect = (e) => e.getBoundingClientRect();
             const client = document.getElementById("client");
@@ -86,7 +88,7 @@ describe("phones", () => {
               viewport: document.documentElement.clientWidth,
               window: { left: windowRect.left, right: windowRect.right, bottom: windowRect.bottom },
               workbench: document.querySelector(".workbench").clientWidth,
-              panes: ["editor-pane", "check-pane", "inspector-pane"].map((id) => {
+              panes: ["editor-pane", "check-pane", "inspector-pane", "timeline-pane"].map((id) => {
                 const r = rect(document.getElementById(id));
                 return { id, left: r.left, right: r.right, top: r.top };
               }),
@@ -213,8 +215,14 @@ describe("phones", () => {
     withPhone(PHONES[0], async (page) => {
       await click(page, "Inspector");
       await page.waitForSelector("#inspector-pane:not([hidden])");
+      await click(page, "Timeline");
+      await page.waitForSelector("#timeline-pane:not([hidden]) .timeline-row");
       const small = await page.evaluate((least) =>
-        [...document.querySelectorAll(".pane button, .pane select, .extras select, .inspector-open, .inspector-bp")]
+        [
+          ...document.querySelectorAll(
+            ".pane button, .pane select, .extras select, .inspector-open, .timeline-open, .inspector-bp",
+          ),
+        ]
           .filter((e) => e.offsetParent !== null)
           .map((e) => [e.textContent.trim() || e.getAttribute("aria-label"), e.getBoundingClientRect()])
           .filter(([, r]) => r.width < least || r.height < least)

@@ -1,12 +1,20 @@
 #include "web/wasm/board.h"
 
+#include "machine/run_events.h"
+
 namespace tavrin::web {
 
 Board::Board() {
     Controller& controller = session.Machine();
     panels.Connect(&controller);
     controller.Io().SetConsole(&console);
-    controller.Io().SetClock(&clock);
+    // No clock installed: the host's. The delay port's wait is the worker's.
+    controller.Io().SetDelayEnabled(false);
+    controller.SetEventSink([this](const RunEvent& event) {
+        if (event.kind != RunEventKind::Delay) return;
+        pendingDelay = event.value;
+        Defer(Pending::Delay);
+    });
 }
 
 void Board::SetBoardKind(BoardKind kind) {
@@ -31,17 +39,13 @@ void PageConsole::ShowNumber(Word value) {
     board_.Defer(Pending::Tell);
 }
 
-Word PageClock::Ticks() {
-    return HostTicks();
-}
-
-Word PageClock::SecondsSince1970() {
-    return HostSecondsSince1970();
-}
-
-void PageClock::Delay(Word milliseconds) {
-    board_.pendingDelay = milliseconds;
-    board_.Defer(Pending::Delay);
+void TakeTimeWaited(Board& board) {
+    if (board.pending == Pending::None) return;
+    // A copy of the machine hands the run's events over, timed by a look at
+    // the clock: the time waited lies before the next instruction, not spread
+    // over the instructions after it.
+    static MachineSnapshot copy;
+    board.session.Machine().Snapshot(copy);
 }
 
 Board& TheBoard() {

@@ -1,9 +1,10 @@
 // The browser edition's machine: one session and the board's four port
-// models on its external ports, shared by the module's C interfaces (the main window's,
-// the inspector's). Nothing here ever blocks: port 0's dialog and message box
-// and the delay port end the slice right after their instruction (through a
-// stop request) and leave a pending request, which the worker carries out
-// between slices (a dialog in the page, a timer) before it resumes the run.
+// models on its external ports, shared by the module's C interfaces (the main
+// window's, the inspector's, the run's record). Nothing here ever blocks: port
+// 0's dialog and message box and the delay port end the slice right after
+// their instruction (through a stop request) and leave a pending request,
+// which the worker carries out between slices (a dialog in the page, a timer)
+// before it resumes the run.
 // That is exactly the blocking behaviour: an OUT to port 0 or to the delay
 // port changes nothing in the machine, and the answer to an IN from port 0 is
 // stored into akku before the next instruction. So the hot loop needs no
@@ -43,19 +44,10 @@ class PageConsole final : public UserConsole {
     Board& board_;
 };
 
-// The tick, date and delay ports: the host's clock; a delay ends the slice and
-// the worker waits.
-class PageClock final : public SystemClock {
-  public:
-    explicit PageClock(Board& board) : board_(board) {}
-    Word Ticks() override;
-    Word SecondsSince1970() override;
-    void Delay(Word milliseconds) override;
-
-  private:
-    Board& board_;
-};
-
+// The tick and date ports read the host's clock, as the timer does, and so
+// the run's events are timed by it: the timeline's milliseconds are the
+// user's. The delay port cannot sleep in the module: its event ends the slice
+// with a request, and the worker waits.
 struct Board {
     Board();
 
@@ -68,7 +60,6 @@ struct Board {
     Session session;
     tavrin::Board panels;
     PageConsole console{*this};
-    PageClock clock{*this};
     Pending pending = Pending::None;
     std::string pendingText;  // the input dialog's message or the message box's text
     Word pendingDelay = 0;    // milliseconds
@@ -81,6 +72,10 @@ Board& TheBoard();
 
 // The panel of that index (0 to 3), or null.
 PortModel* Panel(int index);
+
+// Before the run goes on after a request it ended a slice with (a delay, a
+// dialog): the time the worker waited counts as the run's, up to this step.
+void TakeTimeWaited(Board& board);
 
 // What a slice ended on, as the C interface returns it (a Halt).
 int SliceResult(const std::optional<HaltReason>& halt);

@@ -130,6 +130,83 @@ using RegisterWords = std::array<std::int32_t, kRegisterCount>;
     FIELD(std::uint32_t, length)       \
     FIELD(std::uint32_t, endLength)
 
+// The run's events for the page's timeline, as the worker copies them from
+// the controller's record: the numbers of the oldest kept and one past the
+// newest, the record's generation (it changes when events were taken back),
+// the number of the first copied, then the events. An event's kind is a
+// RunEventKind; its time is in microseconds of the run.
+#define TAVRIN_RUN_EVENTS_HEADER(FIELD) \
+    FIELD(WideWord, first)              \
+    FIELD(WideWord, end)                \
+    FIELD(WideWord, generation)         \
+    FIELD(WideWord, from)               \
+    FIELD(std::uint32_t, count)
+#define TAVRIN_LOGGED_EVENT(FIELD) \
+    FIELD(WideWord, step)          \
+    FIELD(WideWord, timeUs)        \
+    FIELD(std::int32_t, subject)   \
+    FIELD(std::int32_t, value)     \
+    FIELD(std::uint32_t, kind)
+
+// Where a travel came to: outcome a TravelOutcome, limit as Controller::Travel
+// gives it; the step the machine is at and the source line of the record at
+// cp (0 for none), which the editor follows.
+#define TAVRIN_TRAVEL_VIEW(FIELD) \
+    FIELD(std::int32_t, outcome)  \
+    FIELD(WideWord, limit)        \
+    FIELD(WideWord, step)         \
+    FIELD(std::int32_t, line)
+
+// The page's timeline (a Timeline of its own module instance, fed the events
+// the worker posts). A lane: kind a LaneKind, index and bit as LaneId has
+// them, expanded 1 for a port shown as its bits, and its name.
+#define TAVRIN_TIMELINE_LANE(FIELD) \
+    FIELD(std::int32_t, kind)       \
+    FIELD(std::int32_t, index)      \
+    FIELD(std::int32_t, bit)        \
+    FIELD(std::int32_t, expanded)   \
+    FIELD(WasmAddress, name)
+// What to draw of a lane in a window: the change in force where it begins
+// (hasBefore 0: none), then the entries in time order; an entry of count 1
+// is one change at timeUs, a larger count a busy stretch from firstUs to
+// timeUs ending with that value. kind is the change's RunEventKind.
+#define TAVRIN_LANE_WINDOW_HEADER(FIELD) \
+    FIELD(std::int32_t, hasBefore)       \
+    FIELD(WideWord, beforeStep)          \
+    FIELD(WideWord, beforeUs)            \
+    FIELD(std::int32_t, beforeValue)     \
+    FIELD(std::uint32_t, beforeKind)     \
+    FIELD(std::uint32_t, count)
+#define TAVRIN_DRAWN_ENTRY(FIELD) \
+    FIELD(WideWord, step)         \
+    FIELD(WideWord, timeUs)       \
+    FIELD(std::int32_t, value)    \
+    FIELD(std::uint32_t, kind)    \
+    FIELD(WideWord, firstUs)      \
+    FIELD(WideWord, changes)
+// Every lane's value at a cursor, in the lanes' order: known 0 before the
+// lane's first change; the change's step, time, value and kind; its text.
+#define TAVRIN_CURSOR_VALUE(FIELD)   \
+    FIELD(std::int32_t, known)       \
+    FIELD(WideWord, step)            \
+    FIELD(WideWord, timeUs)          \
+    FIELD(std::int32_t, value)       \
+    FIELD(std::uint32_t, changeKind) \
+    FIELD(WasmAddress, text)
+// The first and last event's step and time; known 0 while there is none.
+#define TAVRIN_TIMELINE_EXTENT(FIELD) \
+    FIELD(std::int32_t, known)        \
+    FIELD(WideWord, firstStep)        \
+    FIELD(WideWord, firstUs)          \
+    FIELD(WideWord, lastStep)         \
+    FIELD(WideWord, lastUs)
+// The events around a cursor as lines to read out: the first `atOrBefore`
+// are at or before it (oldest first), the rest after it.
+#define TAVRIN_EVENT_LINES_HEADER(FIELD) \
+    FIELD(std::uint32_t, atOrBefore)     \
+    FIELD(std::uint32_t, count)
+#define TAVRIN_EVENT_LINE(FIELD) FIELD(WasmAddress, text)
+
 // Every view the page reads from the module's memory, and what the page's
 // reader says of it. Three kinds:
 //   VIEW(Name, layout, text): a struct of a fixed size;
@@ -153,7 +230,20 @@ using RegisterWords = std::array<std::int32_t, kRegisterCount>;
           "The classified words of one line")                                                   \
     ARRAY(SourceLineSpans, TAVRIN_COUNT_HEADER, lines, SourceLineSpan, TAVRIN_SOURCE_LINE_SPAN, \
           "A source's lines where the assembler sees them")                                     \
-    BYTES(ShareBytes, "Bytes of a share link or of its payload")
+    ARRAY(RunEvents, TAVRIN_RUN_EVENTS_HEADER, events, LoggedEvent, TAVRIN_LOGGED_EVENT,        \
+          "The run's events that the worker copies for the timeline")                           \
+    VIEW(TravelView, TAVRIN_TRAVEL_VIEW, "Where a travel came to")                              \
+    ARRAY(TimelineLanes, TAVRIN_COUNT_HEADER, lanes, TimelineLane, TAVRIN_TIMELINE_LANE,        \
+          "The timeline's lanes in the order they are shown")                                   \
+    ARRAY(LaneDrawing, TAVRIN_LANE_WINDOW_HEADER, entries, DrawnEntry, TAVRIN_DRAWN_ENTRY,      \
+          "What to draw of one lane in a window of time")                                       \
+    ARRAY(CursorValues, TAVRIN_COUNT_HEADER, values, CursorValue, TAVRIN_CURSOR_VALUE,          \
+          "Every lane's value at the timeline's cursor")                                        \
+    VIEW(TimelineExtent, TAVRIN_TIMELINE_EXTENT, "The first and last event of the timeline")    \
+    ARRAY(EventLineTexts, TAVRIN_EVENT_LINES_HEADER, lines, EventLineText, TAVRIN_EVENT_LINE,   \
+          "The events around the timeline's cursor, as lines to read out")                      \
+    BYTES(ShareBytes, "Bytes of a share link or of its payload")                                \
+    BYTES(DumpBytes, "The run's value change dump")
 
 #define TAVRIN_VIEW_MEMBER(type, name) type name;
 #define TAVRIN_DEFINE_VIEW(Name, LAYOUT, text) \
@@ -267,6 +357,24 @@ class ArrayView {
     EXPORT(tavrin_clear_breakpoints, void())                                                       \
     EXPORT(tavrin_interrupts, const tavrin::web::InterruptView*())                                 \
     EXPORT(tavrin_raise, void(int line))                                                           \
+    /* The run's record for the timeline (run_record_exports.cpp). */                              \
+    EXPORT(tavrin_run_events, const tavrin::web::RunEvents*(double from, int most))                \
+    EXPORT(tavrin_travel, const tavrin::web::TravelView*(double step))                             \
+    EXPORT(tavrin_value_change_dump, const tavrin::web::DumpBytes*())                              \
+    /* The page's timeline (timeline_exports.cpp). */                                              \
+    EXPORT(tavrin_timeline_clear, void())                                                          \
+    EXPORT(tavrin_timeline_add, void(const tavrin::web::LoggedEvent* events, int count))           \
+    EXPORT(tavrin_timeline_set_expanded, void(int port, int expanded))                             \
+    EXPORT(tavrin_timeline_lanes, const tavrin::web::TimelineLanes*())                             \
+    EXPORT(tavrin_timeline_window,                                                                 \
+           const tavrin::web::LaneDrawing*(int kind, int index, int bit, double t0, double t1,     \
+                                           int pixels))                                            \
+    EXPORT(tavrin_timeline_values, const tavrin::web::CursorValues*(double timeUs))                \
+    EXPORT(tavrin_timeline_step_at, double(double timeUs))                                         \
+    EXPORT(tavrin_timeline_time_of, double(double step))                                           \
+    EXPORT(tavrin_timeline_extent, const tavrin::web::TimelineExtent*())                           \
+    EXPORT(tavrin_timeline_events_around,                                                          \
+           const tavrin::web::EventLineTexts*(double timeUs, int before, int after))               \
     /* The editor's grammar (grammar_exports.cpp). */                                              \
     EXPORT(tavrin_word_styles, const char*())                                                      \
     EXPORT(tavrin_classify_line, const tavrin::web::LineClasses*(const char* line, int length))    \

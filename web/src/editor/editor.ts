@@ -8,8 +8,9 @@
 // The parts: the pane (pane.ts), the text and its file (text.ts), the text
 // as the main window's source (source.ts), saving (saving.ts), what the text
 // shows (opening.ts), programming (programming.ts), share links (share.ts)
-// and the kept text (kept_text.ts). This entry joins the commands to their
-// buttons and keys.
+// and the kept text (kept_text.ts), and the line the machine is at after a
+// travel (run_line.ts). This entry joins the commands to their buttons and
+// keys.
 import { newButton, pane, programmButton, saveButton, shareButton } from "./pane";
 import { newSource, restore } from "./opening";
 import { saveAndProgramm } from "./programming";
@@ -20,6 +21,7 @@ import { bindCommands, view } from "./text";
 export { editorText } from "./opening";
 export { openSharedSource } from "./share";
 export { goToLine } from "./text";
+export { showRunLine } from "./run_line";
 
 bindCommands({
   save: () => void save(),

@@ -6,7 +6,8 @@ import type { FromWorker } from "../protocol";
 
 export const core: TavrinModule = await createTavrin();
 
-export const post = (message: FromWorker) => (self as unknown as Worker).postMessage(message);
+export const post = (message: FromWorker, transfer: Transferable[] = []) =>
+  (self as unknown as Worker).postMessage(message, transfer);
 
 export const latin1At = (pointer: number) => heap.latin1At(core, pointer);
 export const withBytes = <T>(bytes: Uint8Array, use: (pointer: number) => T) =>

@@ -1,9 +1,11 @@
 // The panels' state for the page: posted only when a panel or the
 // acknowledged input changed, at most every PUBLISH_MS during a run; the page
-// paints at frame rate from the latest.
+// paints at frame rate from the latest. The run's new events for the timeline
+// go with it (record.ts).
 import { BOARD_PORTS, readPanelView } from "../generated/module_interface";
 import type { PanelView } from "../protocol";
 import { core, latin1At, post } from "./core";
+import { POSTS_WHILE_RUNNING, postEvents } from "./record";
 
 const PUBLISH_MS = 12;
 
@@ -18,8 +20,10 @@ let postedSeq = 0;
 let lastPublish = 0;
 let publishQueued = false;
 
-// Posts what changed; every panel when forced.
+// Posts what changed, and the run's new events; every panel and every event
+// when forced (at the end of a run, and before its requests).
 export function publish(force = false): void {
+  postEvents(force ? Infinity : POSTS_WHILE_RUNNING);
   const panels: (PanelView | null)[] = [];
   let changed = appliedSeq !== postedSeq;
   for (let i = 0; i < BOARD_PORTS; ++i) {

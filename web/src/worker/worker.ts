@@ -3,19 +3,34 @@
 // names (WorkerMessages in protocol.ts). The run goes on in pieces
 // (run.ts), between which the messages arrive; a piece that ends on port 0
 // or the delay port leaves a request (requests.ts); the panels' state goes
-// to the page as it changes (panels.ts) and the inspector gets copies of the
-// machine (inspection.ts).
+// to the page as it changes (panels.ts), with the run's events for the
+// timeline, which also travels and has the run's value change dump written
+// (record.ts), and the inspector gets copies of the machine (inspection.ts).
 import * as heap from "../heap";
-import type { AnswerTo, MessageOf, PanelLayout, ToWorker, WorkerMessages } from "../protocol";
+import { type AnswerTo, type MessageOf, type PanelLayout, type ToWorker, TravelOutcome, type WorkerMessages } from "../protocol";
 import { core, latin1At, post, withBytes } from "./core";
 import { inspect, sourcesChanged } from "./inspection";
 import { acknowledge, publish } from "./panels";
+import { postEvents, postValueChangeDump, travel, watchEvents } from "./record";
 import { answerAsked, messageClosed } from "./requests";
 import { chooseBoard, forgetStopBetweenPieces, isRunning, setSpeed, startRun, stop } from "./run";
 
 // What each message does; an answer it returns is posted at once, the others
 // come later or not at all, as the table says.
 type Handlers = { [K in keyof WorkerMessages]: (message: MessageOf<K>) => AnswerTo<K> | void };
+
+// The machine was put at another step (step back, travel): the panels show
+// that step's values, and the run it ended is forgotten.
+function moved(): void {
+  forgetStopBetweenPieces();
+  publish();
+}
+
+// A command started the machine's record afresh: the timeline hears of it at once.
+function recordRestarted(): void {
+  forgetStopBetweenPieces();
+  postEvents(Infinity);
+}
 
 const handlers: Handlers = {
   programm: (message) => {
@@ -24,7 +39,7 @@ const handlers: Handlers = {
       core._tavrin_programm(pointer, message.source.byteLength),
     );
     sourcesChanged();
-    forgetStopBetweenPieces();
+    recordRestarted();
     return {
       type: "programmed",
       ok: ok === 1,
@@ -37,20 +52,19 @@ const handlers: Handlers = {
     if (isRunning()) return;
     core._tavrin_clear();
     sourcesChanged();
-    forgetStopBetweenPieces();
+    recordRestarted();
   },
   reset: () => {
     if (isRunning()) return;
     core._tavrin_reset();
-    forgetStopBetweenPieces();
+    recordRestarted();
   },
   run: () => startRun(0),
   step: () => startRun(1),
   stepBack: () => {
     if (isRunning()) return;
     core._tavrin_step_back();
-    forgetStopBetweenPieces();
-    publish();
+    moved();
   },
   stop: () => stop(),
   answer: (message) => answerAsked(message.text),
@@ -83,6 +97,17 @@ const handlers: Handlers = {
   },
   speed: (message) => setSpeed(message.speed),
   inspect: () => ({ type: "inspection", inspection: inspect() }),
+  watchEvents: (message) => watchEvents(message.on),
+  travel: (message) => {
+    // Between two pieces of a run the controller would go: the run refuses.
+    if (isRunning()) {
+      return { type: "travelled", outcome: TravelOutcome.Running, limit: 0, step: core._tavrin_steps(), line: 0 };
+    }
+    const answer = travel(message.step);
+    moved();
+    return answer;
+  },
+  valueChangeDump: () => postValueChangeDump(),
 };
 
 const registerNames: string[] = [];
