@@ -66,6 +66,7 @@ int RowHeight(LaneKind kind) {
         case LaneKind::PortBit:
             return 16;
         case LaneKind::Line:
+            return 28;
         case LaneKind::End:
             return 24;
         case LaneKind::Marks:
@@ -198,15 +199,27 @@ void TimelineCanvas::resizeEvent(QResizeEvent* event) {
 
 void TimelineCanvas::Reloaded() {
     Relayout();
+    // The run was taken back to a step and went on from there, or begins
+    // anew: the cursor and the view stay where the run still is.
+    const std::optional<Extent> extent = timeline_.RunExtent();
+    if (!extent || cursorUs_ < extent->firstUs || cursorUs_ > extent->lastUs) cursorChosen_ = false;
     FollowMachine();
-    if (following_) Fit();
-    update();
+    if (following_ || !extent) {
+        Fit();
+    } else {
+        ViewChanged();
+    }
 }
 
 void TimelineCanvas::Grew(std::optional<std::int64_t> oldEndUs, bool lanesChanged) {
     if (lanesChanged) Relayout();
     FollowMachine();
-    if (following_ || lanesChanged || !oldEndUs) {
+    // A run that begins is shown whole and followed.
+    if (!oldEndUs) {
+        Fit();
+        return;
+    }
+    if (following_ || lanesChanged) {
         if (following_) Fit();
         update();
         return;
@@ -654,14 +667,18 @@ void TimelineCanvas::PaintRow(QPainter& painter, const Row& row, std::size_t ind
     // The name, the chosen one marked; a port's with the sign of its bits.
     const QRect nameRect(0, y, kNamesWidth, row.height);
     if (dirty.intersects(nameRect)) {
+        // The lane the keys act on: tinted, with a bar in the highlight's
+        // colour while the drawing has the keyboard.
         if (static_cast<int>(index) == focusedRow_) {
-            painter.fillRect(
-                nameRect.adjusted(0, 0, 0, -1),
-                hasFocus() ? palette().color(QPalette::Highlight) : QColor(225, 225, 225));
+            QColor tint = palette().color(QPalette::Highlight);
+            tint.setAlpha(hasFocus() ? 60 : 25);
+            painter.fillRect(nameRect.adjusted(0, 0, 0, -1), tint);
+            if (hasFocus()) {
+                painter.fillRect(QRect(0, y, 3, row.height - 1),
+                                 palette().color(QPalette::Highlight));
+            }
         }
-        painter.setPen(static_cast<int>(index) == focusedRow_ && hasFocus()
-                           ? palette().color(QPalette::HighlightedText)
-                           : QColor(30, 30, 30));
+        painter.setPen(QColor(30, 30, 30));
         QString name = Q(Timeline::LaneName(row.lane));
         int indent = 6;
         if (row.lane.kind == LaneKind::Port) {

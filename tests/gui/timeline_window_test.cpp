@@ -227,6 +227,24 @@ TEST_F(TimelineWindowTest, TravelIsRefusedWhileRunningWithAMessageThatGoesWhenIt
     EXPECT_TRUE(Timeline().SaveButton().isEnabled());
 }
 
+TEST_F(TimelineWindowTest, ANewProgramEmptiesItAndTheNextRunIsShownWhole) {
+    RunTwoTicks();
+    Canvas().ZoomAround(4, Canvas().PlotRect().center().x());
+    ASSERT_FALSE(Canvas().Following());
+    app->Window().OnWidgetEvent(ids::kProgramm);
+    Timeline().Update();
+    EXPECT_FALSE(Model().RunExtent().has_value());
+    EXPECT_EQ(Timeline().EventList().count(), 1);  // the cursor's line alone
+
+    StartSlowed();
+    WaitUntil([&] { return Changes(kMarks).size() >= 1; });
+    EXPECT_TRUE(Canvas().Following());
+    Stop();
+    const Extent extent = *Model().RunExtent();
+    EXPECT_GE(Canvas().XOf(extent.firstUs), Canvas().PlotRect().left());
+    EXPECT_LE(Canvas().XOf(extent.lastUs), Canvas().PlotRect().right());
+}
+
 #ifdef TAVRIN_VCD2FST
 TEST_F(TimelineWindowTest, SaveVcdWritesADumpThatGtkwaveReads) {
     RunTwoTicks();
