@@ -2,18 +2,19 @@
 // extended board, run slowed until the timer has ticked, drawn, travelled in
 // by click and key, navigated, and saved as a value change dump.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -257,13 +258,15 @@ TEST_F(TimelineWindowTest, SaveVcdWritesADumpThatGtkwaveReads) {
     EXPECT_EQ(Timeline().MessageText(), Text(texts::kSaved).arg(QStringLiteral("blink.vcd")));
     ASSERT_GT(QFileInfo(path).size(), 0);
 
-    QProcess reader;
-    reader.setWorkingDirectory(dir.path());
-    reader.start(QStringLiteral(TAVRIN_VCD2FST), {path, dir.filePath(QStringLiteral("blink.fst"))});
-    ASSERT_TRUE(reader.waitForFinished(60000));
-    EXPECT_EQ(reader.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("blink.fst"))).size(), 0);
+    // Through the shell rather than QProcess: its vfork-style start leaves
+    // ThreadSanitizer believing this process forked.
+    const QString fst = dir.filePath(QStringLiteral("blink.fst"));
+    const std::string command =
+        "'" TAVRIN_VCD2FST "' '" + path.toStdString() + "' '" + fst.toStdString() + "' > /dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GT(QFileInfo(fst).size(), 0);
 }
 #endif
 
