@@ -219,9 +219,10 @@ void TimelineWindow::SaveVcd() {
     QString initial = savedPath_;
     if (initial.isEmpty()) {
         const QFileInfo source(session_.SourceFile());
-        initial = session_.SourceFile().isEmpty()
-                      ? QStringLiteral("run.vcd")
-                      : source.dir().filePath(source.completeBaseName() + QStringLiteral(".vcd"));
+        initial =
+            session_.SourceFile().isEmpty()
+                ? QStringLiteral("run.vcd")
+                : source.absoluteDir().filePath(source.completeBaseName() + QStringLiteral(".vcd"));
     }
     const std::optional<QString> chosen =
         dialogs_.SaveFile(this, TimelineQText(TimelineText::SaveVcdTitle), initial,
