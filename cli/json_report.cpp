@@ -52,8 +52,10 @@ std::string ParseErrorJson(Word line, std::string_view message) {
     return Dump(report);
 }
 
-std::string RunJson(std::string_view halt, const Controller& controller,
-                    const std::array<Word, ports::kBoardPorts>& ports, bool withMemory) {
+namespace {
+
+Json RunReport(std::string_view halt, const Controller& controller,
+               const std::array<Word, ports::kBoardPorts>& ports, bool withMemory) {
     const MachineState& state = controller.State();
     Json report;
     report["halt"] = std::string(halt);
@@ -77,6 +79,32 @@ std::string RunJson(std::string_view halt, const Controller& controller,
         }
         report["memory"] = std::move(memory);
     }
+    return report;
+}
+
+}  // namespace
+
+std::string RunJson(std::string_view halt, const Controller& controller,
+                    const std::array<Word, ports::kBoardPorts>& ports, bool withMemory) {
+    return Dump(RunReport(halt, controller, ports, withMemory));
+}
+
+std::string TravelJson(std::string_view halt, Controller& controller,
+                       const std::array<Word, ports::kBoardPorts>& ports, bool withMemory) {
+    Json report = RunReport(halt, controller, ports, withMemory);
+    report["selectedPort"] = controller.Io().SelectedPort();
+    Json cells = Json::array();
+    for (const auto& [port, value] : controller.Io().UsedCells())
+        cells.push_back(Json::array({port, value}));
+    report["cells"] = std::move(cells);
+    const InterruptView view = controller.ViewInterrupts();
+    Json lines = Json::array();
+    for (const InterruptLineState& line : view.lines)
+        lines.push_back(Json::array({line.line, line.vector, line.pending}));
+    report["interrupts"] = {{"depth", view.depth}, {"lines", std::move(lines)}};
+    report["devices"] = {{"selectedLine", view.devices.selectedLine},
+                         {"period", view.devices.period},
+                         {"remaining", view.devices.remaining}};
     return Dump(report);
 }
 

@@ -14,6 +14,11 @@ namespace tavrin::cli {
 std::string ParseErrorJson(Word line, std::string_view message);
 
 // halt is "stop", "fault" or "limit".
+// The report of a run travelled back to a step: RunJson's keys, then the
+// selected port, the used internal cells, the interrupt lines and devices.
+std::string TravelJson(std::string_view halt, Controller& controller,
+                       const std::array<Word, ports::kBoardPorts>& ports, bool withMemory);
+
 std::string RunJson(std::string_view halt, const Controller& controller,
                     const std::array<Word, ports::kBoardPorts>& ports, bool withMemory);
 

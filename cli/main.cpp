@@ -1,9 +1,12 @@
 // tavrin-run: assembles a source file like the window's "Programm" and runs it
 // headless on the calling thread, for batch checks and tests.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,6 +25,7 @@
 #include "session/session.h"
 #include "session/source_file.h"
 #include "share/share_link.h"
+#include "timeline/vcd_writer.h"
 
 namespace {
 
@@ -41,11 +45,33 @@ void PrintLine(std::FILE* stream, const std::string& line) {
     std::fputc('\n', stream);
 }
 
+// The registers after a travel, on one line.
+std::string RegistersLine(std::uint64_t step, const MachineState& state) {
+    std::string line = "Step " + std::to_string(step) + ":";
+    for (const RegisterInfo& info : kRegisterTable) {
+        line.append(" ").append(info.name).append(" ");
+        line.append(std::to_string(state.RegisterOf(info.id).Get()));
+    }
+    return line;
+}
+
 int Run(const cli::Options& options) {
     const SourceRead source = ReadSourceFile(options.file);
     if (!source.bytes) {
         PrintLine(stderr, "tavrin-run: cannot read '" + options.file + "': " + source.error);
         return kUsage;
+    }
+    // A dump that cannot be written is told before anything runs.
+    std::ofstream dump;
+    if (!options.vcd.empty()) {
+        errno = 0;
+        dump.open(options.vcd, std::ios::binary | std::ios::trunc);
+        if (!dump) {
+            const int reason = errno;
+            PrintLine(stderr, "tavrin-run: cannot write '" + options.vcd + "': " +
+                                  (reason != 0 ? std::strerror(reason) : "cannot be opened"));
+            return kUsage;
+        }
     }
 
     Session session;
@@ -83,6 +109,9 @@ int Run(const cli::Options& options) {
             [](const TraceEvent& event) { PrintLine(stderr, TraceLine(event)); });
     }
     controller.Io().SetDelayEnabled(!options.noDelay);
+    VcdWriter vcd;
+    if (dump.is_open())
+        controller.SetEventSink([&vcd](const RunEvent& event) { vcd.Add({&event, 1}); });
 
     // On this thread: the WebAssembly build for Node has no threads.
     HaltReason haltReason = HaltReason::Stop;
@@ -111,6 +140,40 @@ int Run(const cli::Options& options) {
             exitCode = kLimit;
             halt = "limit";
             break;
+    }
+    if (dump.is_open()) {
+        controller.SetEventSink(nullptr);
+        if (!vcd.Finish(controller.StepCount(), controller.RunTimeUs(), dump) || !dump.flush()) {
+            PrintLine(stderr, "tavrin-run: cannot write '" + options.vcd +
+                                  "': " + std::strerror(errno != 0 ? errno : EIO));
+            return kUsage;
+        }
+    }
+    if (options.travel) {
+        // Stepped back into the run, it is where --steps would have ended it.
+        const std::uint64_t end = controller.StepCount();
+        const TravelResult travel = controller.Travel(*options.travel);
+        if (travel.outcome == TravelOutcome::BeyondEnd) {
+            PrintLine(stderr, "tavrin-run: --travel " + std::to_string(*options.travel) +
+                                  " is beyond the run, which ended at step " +
+                                  std::to_string(travel.limit));
+            return kUsage;
+        }
+        if (travel.outcome != TravelOutcome::Done) {
+            PrintLine(stderr, "tavrin-run: --travel " + std::to_string(*options.travel) +
+                                  " is before step " + std::to_string(travel.limit) +
+                                  ", the earliest the run's recording still reaches");
+            return kUsage;
+        }
+        const bool stopped = controller.LastHalt() == HaltReason::Stop && *options.travel == end;
+        halt = stopped ? "stop" : "limit";
+        exitCode = stopped ? kStopped : kLimit;
+        PrintLine(stdout, RegistersLine(*options.travel, controller.State()));
+        if (options.json) {
+            PrintLine(stdout,
+                      cli::TravelJson(halt, controller, board.Values(), options.dumpMemory));
+        }
+        return exitCode;
     }
     if (options.json)
         PrintLine(stdout, cli::RunJson(halt, controller, board.Values(), options.dumpMemory));

@@ -90,6 +90,20 @@ bool TakeSet(std::string_view text, Options& options) {
     return true;
 }
 
+bool TakeVcd(std::string_view text, Options& options) {
+    if (text.empty()) return false;
+    options.vcd = std::string(text);
+    return true;
+}
+
+// Any step a run can reach, from 0.
+bool TakeTravel(std::string_view text, Options& options) {
+    const auto step = ParseUpTo(text, ~std::uint64_t{0});
+    if (!step) return false;
+    options.travel = *step;
+    return true;
+}
+
 bool TakeBoard(std::string_view text, Options& options) {
     const auto kind = ParseBoardKind(text);
     if (!kind) return false;
@@ -181,6 +195,15 @@ constexpr OptionRow kOptions[] = {
      "", "", SwitchOn<&Options::realTime>},
     {"--no-delay", "", "", "writes to the delay port return at once", "", "",
      SwitchOn<&Options::noDelay>},
+    {"--vcd", "", "FILE",
+     "write the run as a value change dump (VCD) to FILE: Port A to D,\n"
+     "port 0, the nesting depth and each line entered; the run is on\n"
+     "the virtual clock unless --real-time",
+     "a file to write", "", TakeVcd},
+    {"--travel", "", "STEP",
+     "run to the end, then travel back to STEP and print the\n"
+     "registers there (with --json, the report --steps STEP gives)",
+     "a step", "a step, a decimal count from 0", TakeTravel},
     {"--json", "", "", "print a one-line JSON report as the last line of stdout", "", "",
      SwitchOn<&Options::json>},
     {"--dump-memory", "", "", "add all 1024 records to the JSON report (needs --json)", "", "",
@@ -247,7 +270,7 @@ ParsedOptions Combined(Options options) {
         if (options.Checking() || options.jobs != 0 || options.report != CheckReport::Text ||
             options.steps != 0 || options.ports != decltype(options.ports){} || options.noDelay ||
             options.json || options.dumpMemory || options.listing || options.trace ||
-            !options.inputs.empty() || options.realTime) {
+            !options.inputs.empty() || options.realTime || !options.vcd.empty() || options.travel) {
             return Error(
                 "--link makes a link only; it takes no other options than --base, --embed and "
                 "--board");
@@ -262,11 +285,12 @@ ParsedOptions Combined(Options options) {
     if (options.Checking()) {
         if (options.steps != 0 || options.ports != decltype(options.ports){} || options.noDelay ||
             options.json || options.dumpMemory || options.listing || options.trace ||
-            options.board != BoardKind::Classic || !options.inputs.empty() || options.realTime) {
+            options.board != BoardKind::Classic || !options.inputs.empty() || options.realTime ||
+            !options.vcd.empty() || options.travel) {
             return Error(
                 "--check takes its board, steps, ports and inputs from the exercise; it cannot be "
                 "combined with --board, --press, --set, --real-time, --steps, --port, "
-                "--no-delay, --json, --dump-memory, --listing or --trace");
+                "--no-delay, --json, --dump-memory, --listing, --trace, --vcd or --travel");
         }
         if (options.report == CheckReport::Gradescope && options.files.size() != 1)
             return Error("--report gradescope checks exactly one FILE");
@@ -277,16 +301,18 @@ ParsedOptions Combined(Options options) {
     if (options.files.size() > 1) return Error("only one FILE may be given");
     options.file = options.files.front();
     if (options.dumpMemory && !options.json) return Error("--dump-memory needs --json");
-    if (options.listing && (options.json || options.trace || options.steps != 0 ||
-                            !options.inputs.empty() || options.realTime)) {
+    if (options.listing &&
+        (options.json || options.trace || options.steps != 0 || !options.inputs.empty() ||
+         options.realTime || !options.vcd.empty() || options.travel)) {
         return Error(
             "--listing assembles only; it cannot be combined with --json, --trace, --steps, "
-            "--press, --set or --real-time");
+            "--press, --set, --real-time, --vcd or --travel");
     }
-    if (options.realTime && options.board != BoardKind::Extended && options.inputs.empty()) {
+    if (options.realTime && options.board != BoardKind::Extended && options.inputs.empty() &&
+        options.vcd.empty()) {
         return Error(
-            "--real-time needs --board extended, --press or --set; without them the run is on "
-            "the host's clock already");
+            "--real-time needs --board extended, --press, --set or --vcd; without them the run "
+            "is on the host's clock already");
     }
     return ParsedOptions{options, {}};
 }
@@ -357,13 +383,16 @@ std::string UsageText() {
            "\"AKKU to Port 0: <value>\". Ports 65537 to 65540 are Port A to Port D; every OUT\n"
            "prints \"Port A: <value>\" (B, C, D likewise).\n"
            "\n"
-           "On the extended board, and with --press or --set, the run is on the virtual\n"
-           "clock: it moves 1 ms per 1000 instructions and by every delay, which does not\n"
-           "wait; the tick port, the timer and the times T follow it. --real-time runs on\n"
-           "the host's clock instead.\n"
+           "On the extended board, and with --press, --set or --vcd, the run is on the\n"
+           "virtual clock: it moves 1 ms per 1000 instructions and by every delay, which\n"
+           "does not wait; the tick port, the timer and the times T follow it. --real-time\n"
+           "runs on the host's clock instead. The dump's times are that clock's, in\n"
+           "microseconds: one per instruction, plus every delay.\n"
            "\n"
            "Exit status: 0 stopped, 1 usage error or unreadable file, 2 parser error,\n"
-           "3 machine fault, 4 step limit reached. With --check: 0 every test of every FILE\n"
+           "3 machine fault, 4 step limit reached. With --travel: 0 at a STOP, 4 before\n"
+           "it, as --steps STEP would end, and 1 for a STEP beyond the run's end.\n"
+           "With --check: 0 every test of every FILE\n"
            "passed, 5 some test failed, 1 usage error or refused exercise file.\n"
            "With --link: 0 link printed, 1 usage error, unreadable or refused file, or a link\n"
            "longer than 64 KiB.\n";

@@ -36,6 +36,8 @@ struct Options {
     // --press and --set in the order given.
     std::vector<InputEvent> inputs;
     bool realTime = false;
+    std::string vcd;                      // --vcd FILE: "" for none
+    std::optional<std::uint64_t> travel;  // --travel STEP
     bool noDelay = false;
     bool json = false;
     bool dumpMemory = false;
@@ -47,9 +49,10 @@ struct Options {
     bool Checking() const { return !exercise.empty(); }
     bool Linking() const { return !linkExercise.empty(); }
     // The run's ticks, timer and scripted inputs follow the virtual clock: on
-    // the extended board and with scripted inputs, unless --real-time.
+    // the extended board, with scripted inputs and for a value change dump,
+    // unless --real-time.
     bool VirtualTime() const {
-        return !realTime && (board == BoardKind::Extended || !inputs.empty());
+        return !realTime && (board == BoardKind::Extended || !inputs.empty() || !vcd.empty());
     }
 
     bool operator==(const Options&) const = default;

@@ -23,22 +23,57 @@ std::string ValueList(const std::vector<Word>& values) {
     return text;
 }
 
-// The first difference between the expected values and the recorded ones, or
-// nothing when they are the same.
-std::optional<std::string> CompareValues(std::string_view what, const std::vector<Word>& expected,
-                                         const Recording& actual) {
+// A first difference: its message, and where in the run it shows: the
+// write of a port's value (the port and which write, counted from 0) or,
+// without one, the run's end.
+struct Difference {
+    std::string message;
+    Word port = 0;
+    std::optional<std::uint64_t> write;
+};
+
+// A difference that shows at the run's end.
+Difference AtEnd(std::string message) {
+    return Difference{std::move(message), 0, std::nullopt};
+}
+
+// The first difference between the expected values and the recorded ones of
+// `port`, or nothing when they are the same.
+std::optional<Difference> CompareValues(std::string_view what, Word port,
+                                        const std::vector<Word>& expected,
+                                        const Recording& actual) {
     if (actual.count == expected.size() && actual.values == expected) return std::nullopt;
-    const std::string prefix = std::string(what) + ": ";
-    if (expected.size() <= kValuesShownInFull && actual.count <= kValuesShownInFull)
-        return prefix + "expected " + ValueList(expected) + ", got " + ValueList(actual.values);
     const auto [wanted, got] =
         std::mismatch(expected.begin(), expected.end(), actual.values.begin(), actual.values.end());
-    if (wanted != expected.end() && got != actual.values.end()) {
-        return prefix + "value " + std::to_string(wanted - expected.begin() + 1) + ": expected " +
-               DecimalText(*wanted) + ", got " + DecimalText(*got);
+    // The write that differs or is one too many; a missing value shows at the end.
+    const auto at = static_cast<std::uint64_t>(wanted - expected.begin());
+    Difference difference{std::string(what) + ": ", port, std::nullopt};
+    if (at < actual.count) difference.write = at;
+    if (expected.size() <= kValuesShownInFull && actual.count <= kValuesShownInFull) {
+        difference.message +=
+            "expected " + ValueList(expected) + ", got " + ValueList(actual.values);
+    } else if (wanted != expected.end() && got != actual.values.end()) {
+        difference.message += "value " + std::to_string(at + 1) + ": expected " +
+                              DecimalText(*wanted) + ", got " + DecimalText(*got);
+    } else {
+        difference.message += "expected " + std::to_string(expected.size()) + " values, got " +
+                              std::to_string(actual.count);
     }
-    return prefix + "expected " + std::to_string(expected.size()) + " values, got " +
-           std::to_string(actual.count);
+    return difference;
+}
+
+// The step of the program's write number `write` (from 0) to `port`, from the
+// run's events; none when the record no longer holds its start.
+std::optional<std::uint64_t> StepOfWrite(const Controller& controller, Word port,
+                                         std::uint64_t write) {
+    if (controller.Events().Kept().first != 0) return std::nullopt;
+    std::vector<RunEvent> events;
+    controller.Events().CopyFrom(0, events);
+    for (const RunEvent& event : events) {
+        if (event.kind != RunEventKind::PortWrite || event.subject != port) continue;
+        if (write-- == 0) return event.step;
+    }
+    return std::nullopt;
 }
 
 struct RunOutcome {
@@ -69,18 +104,21 @@ std::string HaltText(const RunOutcome& run) {
 }
 
 // The first expectation that does not hold, or nothing.
-std::optional<std::string> FirstDifference(const Expectation& expect, const RunOutcome& run,
-                                           const ExerciseBench& bench, const Session& session) {
-    if (run.halt != expect.halt)
-        return "halt: expected " + std::string(HaltName(expect.halt)) + ", got " + HaltText(run);
+std::optional<Difference> FirstDifference(const Expectation& expect, const RunOutcome& run,
+                                          const ExerciseBench& bench, const Session& session) {
+    if (run.halt != expect.halt) {
+        return AtEnd("halt: expected " + std::string(HaltName(expect.halt)) + ", got " +
+                     HaltText(run));
+    }
     if (expect.output) {
-        if (auto difference = CompareValues("output", *expect.output, bench.Output()))
+        if (auto difference = CompareValues("output", ports::kUser, *expect.output, bench.Output()))
             return difference;
     }
     for (std::size_t port = 0; port < ports::kBoardPorts; ++port) {
         if (!expect.ports[port]) continue;
         const std::string name = BoardPortName(port);
-        if (auto difference = CompareValues(name, *expect.ports[port], bench.Written(port)))
+        if (auto difference = CompareValues(name, ports::kPortA + static_cast<Word>(port),
+                                            *expect.ports[port], bench.Written(port)))
             return difference;
     }
     const MachineState& state = session.Machine().State();
@@ -88,17 +126,17 @@ std::optional<std::string> FirstDifference(const Expectation& expect, const RunO
     for (const NamedValue& wanted : expect.registers) {
         const Word value = registers.Get(FindRegister(wanted.name)->id);
         if (value != wanted.value) {
-            return "register " + wanted.name + ": expected " + DecimalText(wanted.value) +
-                   ", got " + DecimalText(value);
+            return AtEnd("register " + wanted.name + ": expected " + DecimalText(wanted.value) +
+                         ", got " + DecimalText(value));
         }
     }
     for (const NamedValue& wanted : expect.variables) {
         const auto address = session.VariableAddress(wanted.name);
-        if (!address) return "variable " + wanted.name + ": not in the program";
+        if (!address) return AtEnd("variable " + wanted.name + ": not in the program");
         const Word value = state.memory.Get(*address);
         if (value != wanted.value) {
-            return "variable " + wanted.name + ": expected " + DecimalText(wanted.value) +
-                   ", got " + DecimalText(value);
+            return AtEnd("variable " + wanted.name + ": expected " + DecimalText(wanted.value) +
+                         ", got " + DecimalText(value));
         }
     }
     return std::nullopt;
@@ -119,15 +157,18 @@ std::optional<TestResult> RunTest(BoardKind board, const TestCase& test, std::st
     session.Machine().Io().SeedRandom(test.seed);
     const ProgramResult program = session.Programm(source);
     if (!program.Ok())
-        return TestResult{test.name,        false, 0, test.points, program.ErrorReport(),
-                          program.errorLine};
+        return TestResult{test.name,         false,       0, test.points, program.ErrorReport(),
+                          program.errorLine, std::nullopt};
     const auto run = RunClocked(session, clock, test.steps, stop);
     if (!run) return std::nullopt;
-    TestResult result{test.name, true, test.points, test.points, {}, 0};
+    TestResult result{test.name, true, test.points, test.points, {}, 0, std::nullopt};
     if (auto difference = FirstDifference(test.expect, *run, bench, session)) {
         result.passed = false;
         result.points = 0;
-        result.message = std::move(*difference);
+        result.message = std::move(difference->message);
+        result.differenceStep = difference->write
+                                    ? StepOfWrite(controller, difference->port, *difference->write)
+                                    : run->steps;
     }
     return result;
 }
@@ -148,7 +189,8 @@ bool SubmissionResult::AllPassed() const {
 SubmissionResult FailEveryTest(const Exercise& exercise, std::string_view message) {
     SubmissionResult submission;
     for (const TestCase& test : exercise.tests)
-        submission.tests.push_back({test.name, false, 0, test.points, std::string(message), 0});
+        submission.tests.push_back(
+            {test.name, false, 0, test.points, std::string(message), 0, std::nullopt});
     Total(submission);
     return submission;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -21,6 +22,11 @@ struct TestResult {
     std::int64_t maxPoints = 0;
     std::string message;  // the first difference; empty when passed
     Word errorLine = 0;   // the source line of a parser error, 0 for any other failure
+    // The moment of the first difference, as a step of the test's run: the
+    // write of the first value that differs (or is one too many), else the
+    // run's end. None when the test passed or did not run, or when the run's
+    // record no longer reaches that write.
+    std::optional<std::uint64_t> differenceStep;
 };
 
 struct SubmissionResult {

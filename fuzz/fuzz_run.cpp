@@ -7,6 +7,11 @@
 // internal cells, halt reason, fault report, step count and everything the
 // program said or asked must be the same; after stepping back the start's
 // registers, memory, port, cells, interrupt lines and devices must be back.
+// Then travel: a run stopped at a step chosen by the input is the state that
+// travel to that step gives in a recorded full-speed run (copies of the
+// machine taken every few steps, some steps kept for step back or none), and
+// stepping forward from there ends as the full-speed run did, saying nothing
+// again.
 //
 // Input: three header bytes, then what they announce, then the memory image.
 //  - byte 0: bits 0 to 6 say which registers follow (register table order, 4
@@ -133,6 +138,11 @@ class ScriptedWorld final : public tavrin::UserConsole,
                             public tavrin::ExternalPorts {
   public:
     explicit ScriptedWorld(tavrin::InterruptController& interrupts) : interrupts_(interrupts) {}
+    // What was said and asked so far is forgotten.
+    void Forget() {
+        said_.clear();
+        next_ = 0;
+    }
     void Start(const std::vector<Word>& script, bool clockByDelays) {
         script_ = &script;
         next_ = 0;
@@ -147,13 +157,14 @@ class ScriptedWorld final : public tavrin::UserConsole,
     }
     void ShowNumber(Word value) override { said_.push_back("show " + std::to_string(value)); }
     Word Read(Word port) override { return In(port); }
+    // Going over a recorded run again: the raise is the device's own doing,
+    // so it happens again; nothing is said again.
+    void Restore(Word port, Word value) override {
+        if (port == kRaisePort) Raise(value);
+    }
     void Write(Word port, Word value) override {
         said_.push_back("out " + std::to_string(port) + " " + std::to_string(value));
-        if (port == kRaisePort) {
-            interrupts_.Raise(static_cast<Word>(static_cast<tavrin::UWord>(value) %
-                                                tavrin::InterruptController::kLines),
-                              nullptr);
-        }
+        if (port == kRaisePort) Raise(value);
     }
     Word In(Word port) {
         said_.push_back("in " + std::to_string(port));
@@ -169,6 +180,11 @@ class ScriptedWorld final : public tavrin::UserConsole,
     std::size_t Used() const { return next_; }
 
   private:
+    void Raise(Word value) {
+        interrupts_.Raise(static_cast<Word>(static_cast<tavrin::UWord>(value) %
+                                            tavrin::InterruptController::kLines),
+                          nullptr);
+    }
     Word Next() { return next_ < script_->size() ? (*script_)[next_++] : 0; }
 
     tavrin::InterruptController& interrupts_;
@@ -243,16 +259,66 @@ class Harness {
         Require(back.lines == start.lines, "step back restores the interrupt lines");
         Require(back.devices == start.devices, "step back restores the devices");
 
-        // Forward again: the same instructions, with the clock and random
-        // numbers read as the first time. The script starts again, as the
-        // user would answer again.
-        world_.Start(input.script, input.extended);
+        // Forward again: the same instructions, with what was read from
+        // outside the first time; nothing is said or asked again.
+        world_.Forget();
         const RunOutcome again = RunStepped();
-        Agree(stepped, again);
+        Require(again.said.empty() && again.scriptUsed == 0,
+                "stepping forward again says and asks nothing");
+        AgreeSilently(stepped, again);
         Require(MemoryIs(fullSpeedMemory_), "stepping forward again ends with the same memory");
+
+        CheckTravel(input, fullSpeed, bytes);
     }
 
   private:
+    void CheckTravel(const Input& input, const RunOutcome& fullSpeed,
+                     std::span<const std::uint8_t> bytes) {
+        // The step and the recording's spacing, from the input.
+        std::uint32_t hash = 2166136261u;
+        for (const std::uint8_t byte : bytes) hash = (hash ^ byte) * 16777619u;
+        const std::uint64_t step = hash % (fullSpeed.steps + 1);
+        const std::uint64_t interval = 1 + (hash >> 8) % 32;
+        const std::uint64_t kept = (hash >> 13) % 3 == 0 ? 0 : (hash >> 16) % 64;
+
+        Start(input);
+        const RunOutcome there = RunStepped(step);
+        MemoryImage thereMemory;
+        CopyMemory(thereMemory);
+
+        controller_.TuneRecording(interval, kept);
+        Start(input);
+        const RunOutcome recorded = RunFullSpeed();
+        Require(recorded.steps == fullSpeed.steps, "a recorded run is the same run");
+        world_.Forget();
+        const tavrin::TravelResult travel = controller_.Travel(step);
+        Require(travel.outcome == tavrin::TravelOutcome::Done, "travel reaches every step");
+        const MachineImage image = Image();
+        Require(controller_.StepCount() == step, "travel counts the steps of its moment");
+        Require(image.registers == there.machine.registers, "travel gives the registers");
+        Require(image.port == there.machine.port, "travel gives the selected port");
+        Require(image.cells == there.machine.cells, "travel gives the internal cells");
+        Require(image.lines == there.machine.lines, "travel gives the interrupt lines");
+        Require(image.devices == there.machine.devices, "travel gives the devices");
+        Require(MemoryIs(thereMemory), "travel gives the memory");
+        Require(!controller_.GetFault(), "travel clears the fault");
+        Require(controller_.Travel(fullSpeed.steps + 1).outcome == tavrin::TravelOutcome::BeyondEnd,
+                "travel stops at the recording's end");
+
+        // On to the end: a halt is one step further, where the run ended on it.
+        controller_.Travel(step);
+        if (fullSpeed.halt && step == fullSpeed.steps) return Untune();
+        const RunOutcome onwards = RunStepped(fullSpeed.steps - step + (fullSpeed.halt ? 1 : 0));
+        Require(onwards.said.empty() && onwards.scriptUsed == 0,
+                "going on after travel says and asks nothing again");
+        AgreeSilently(fullSpeed, onwards);
+        Require(MemoryIs(fullSpeedMemory_), "going on after travel ends with the same memory");
+        Untune();
+    }
+    void Untune() {
+        controller_.TuneRecording(tavrin::kFirstCheckpointInterval, tavrin::UndoLog::kCapacity);
+    }
+
     // The same start for every run: registers, port, memory, cells, random
     // numbers, interrupts and script.
     void Start(const Input& input) {
@@ -310,8 +376,8 @@ class Harness {
         return Outcome(halt);
     }
 
-    // The full-speed run (a) and the stepped run (b) end alike.
-    static void Agree(const RunOutcome& a, const RunOutcome& b) {
+    // Two runs end alike, whatever they said.
+    static void AgreeSilently(const RunOutcome& a, const RunOutcome& b) {
         Require(a.machine.registers == b.machine.registers,
                 "both runs end with the same registers");
         Require(a.machine.port == b.machine.port, "both runs end on the same port");
@@ -322,6 +388,11 @@ class Harness {
         Require(a.fault == b.fault && a.faultReport == b.faultReport,
                 "both runs report the same fault");
         Require(a.steps == b.steps, "both runs count the same steps");
+    }
+
+    // The full-speed run (a) and the stepped run (b) end alike.
+    static void Agree(const RunOutcome& a, const RunOutcome& b) {
+        AgreeSilently(a, b);
         Require(a.said == b.said && a.scriptUsed == b.scriptUsed, "both runs say and ask the same");
     }
 

@@ -2,10 +2,12 @@
 // interrupt controller and the worker thread that runs a program.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -216,7 +218,8 @@ class Controller final : public IController,
     // run is in progress.
     TravelResult Travel(std::uint64_t step);
     // The furthest step the recording reaches, and the earliest one it can
-    // still go back to (0 unless a very long run had its logs cut).
+    // still go back to (0 unless a very long run had its logs cut); during a
+    // run, as of the latest copy published (Snapshot).
     std::uint64_t RecordedSteps() const;
     std::uint64_t EarliestStep() const;
     // While the machine goes over recorded steps again: no output is shown
@@ -226,6 +229,13 @@ class Controller final : public IController,
     const RunEventLog& Events() const { return events_; }
     // The run's clock now, in microseconds (RunEvent::timeUs).
     std::int64_t RunTimeUs() const;
+    // For tests and tools: the steps between the first copies of the machine
+    // (doubling as copies are thinned out), and how many steps before its
+    // target a travel keeps for step back. Takes effect at the next Reset.
+    void TuneRecording(std::uint64_t firstInterval, std::uint64_t keptSteps) {
+        firstInterval_ = std::max<std::uint64_t>(firstInterval, 1);
+        keptSteps_ = std::min<std::uint64_t>(keptSteps, UndoLog::kCapacity);
+    }
     // Also told every new event as it is recorded, on the run's thread
     // (the runner's value change dump); not events gone over again by travel.
     void SetEventSink(RunEventSink sink) { eventSink_ = std::move(sink); }
@@ -296,10 +306,7 @@ class Controller final : public IController,
     void WaitForTurn(Word speed, std::chrono::steady_clock::time_point& deadline);
     void KeepUndo(UndoRecord record);
     // The clock for the timer and the time listener, and raises from outside.
-    // A run on the host's clock also looks at it for the times of its events.
-    bool Timed() const {
-        return devices_.TimerRunning() || timeListener_ != nullptr || !io_.HasInstalledClock();
-    }
+    bool Timed() const { return devices_.TimerRunning() || timeListener_ != nullptr; }
     // The time the machine stood halted, or went over recorded steps again,
     // does not count for the timer.
     void ResumeTimer() {
@@ -327,19 +334,36 @@ class Controller final : public IController,
     void ForgetRecording();
     void StartRecording();
     void CutIfFull();
+    Checkpoint CopyMachine();
     void TakeCheckpoint();
+    // The copies due at this step: the spaced-out ones and the recent ones.
+    void TakeDueCopies() {
+        if (steps_ >= checkpoints_.back().step + checkpointEvery_) TakeCheckpoint();
+        if (steps_ >= recentDue_) KeepRecent();
+    }
+    void KeepRecent();
     void RestoreCheckpoint(const Checkpoint& checkpoint);
     // The end of going over recorded steps: what the recording held beyond
     // this step is dropped, and the live inputs take over.
     void GoLive();
-    void ReplayTo(std::uint64_t target);
+    // Goes over the recording up to `target`, keeping the last `kept` steps for step back.
+    void ReplayTo(std::uint64_t target, std::uint64_t kept);
+    TravelResult TravelKeeping(std::uint64_t step, std::uint64_t kept);
     // Instructions the loops may run before the recording needs them to stop:
     // a copy of the machine is due, or a recorded input.
     std::uint64_t RecordingBudget() const;
     void Emit(RunEventKind kind, Word subject, Word value, std::uint64_t step);
     void Emit(RunEventKind kind, Word subject, Word value) { Emit(kind, subject, value, steps_); }
+    // Hands the gathered events to the record (and the sink), with their
+    // times on the host's clock; `stepNow` is the instruction count now.
+    void FlushEvents(std::uint64_t stepNow);
     std::int64_t TimeAt(std::uint64_t step) const;
-    void SampleHostTime();
+    // Looks at the host's clock: the events gathered since the last look get
+    // their times, spread by their steps between the two looks. Reading the
+    // clock at every event would cost a flood of OUTs a fifth of its speed.
+    void SampleHostTime(std::uint64_t stepNow);
+    void Waiting() override { FlushEvents(ioStep_); }
+    void Waited() override { SampleHostTime(ioStep_); }
     void Halted(HaltReason reason);
     // RunTape, for the I/O unit.
     Word Replayed(Word port) override;
@@ -360,6 +384,12 @@ class Controller final : public IController,
     // The recording of the run since the last Reset (worker only, or while idle).
     InputLog inputs_;
     std::vector<Checkpoint> checkpoints_;
+    // The last copies of a long run, a short way apart, so that step back
+    // from where it halted goes over few steps.
+    std::deque<Checkpoint> recent_;
+    std::uint64_t recentDue_ = kRecentCopyInterval;
+    std::uint64_t firstInterval_ = kFirstCheckpointInterval;
+    std::uint64_t keptSteps_ = UndoLog::kCapacity;
     std::uint64_t checkpointEvery_ = kFirstCheckpointInterval;
     std::uint64_t recordEnd_ = 0;  // the furthest step run live
     std::uint64_t earliest_ = 0;   // the earliest step the recording reaches
@@ -371,9 +401,11 @@ class Controller final : public IController,
     // time the machine ran.
     std::uint64_t delayedMs_ = 0;
     std::int64_t hostTimeUs_ = 0;  // at the last look
+    std::uint64_t hostStep_ = 0;   // the step of the last look
     std::chrono::steady_clock::time_point hostLook_;
     std::int64_t lastClockEventUs_ = -1;
-    std::size_t readCount_ = 0;  // reads kept in inputs_
+    std::size_t readCount_ = 0;            // reads kept in inputs_
+    std::vector<RunEvent> pendingEvents_;  // gathered on the run's thread
     RunEventLog events_;
     RunEventSink eventSink_;
     Word memorySize_;
@@ -393,7 +425,7 @@ class Controller final : public IController,
     std::atomic<int> breakpointCount_{0};
     UndoLog undo_;
     mutable std::mutex undoMutex_;
-    std::mutex snapshotMutex_;
+    mutable std::mutex snapshotMutex_;
     MachineSnapshot published_;
     std::uint64_t steps_ = 0;
     HaltReason lastHalt_ = HaltReason::None;

@@ -52,7 +52,8 @@ UndoRecord Controller::BeforeStep(std::uint8_t opcode) {
     record.interrupts = interrupts_.Capture();
     record.devices = devices_.State();
     if (ExternalPorts* external = io_.External()) record.external = external->Capture();
-    if (opcode == OP_IN && record.selectedPort == ports::kRandom) record.random = io_.RandomState();
+    if (opcode == OP_IN && record.selectedPort == ports::kRandom)
+        record.random = std::make_unique<const std::mt19937>(io_.RandomState());
     return record;
 }
 
@@ -79,7 +80,10 @@ bool Controller::StepBack() {
         // No step kept (a full-speed run, or beyond the last ones kept):
         // the previous step is reached by travel.
         if (steps_ <= earliest_) return false;
-        return Travel(steps_ - 1).outcome == TravelOutcome::Done;
+        // Keeping fewer steps than a travel does keeps each step back quick;
+        // the next thousand then take none.
+        return TravelKeeping(steps_ - 1, std::min<std::uint64_t>(keptSteps_, kStepBackKeeps))
+                   .outcome == TravelOutcome::Done;
     }
     // The reverse of the order of the writes: the interrupt check came last.
     if (const auto& pushed = record.interruptPush)
@@ -106,7 +110,7 @@ bool Controller::StepBack() {
 }
 
 void Controller::Publish() {
-    events_.Flush();
+    FlushEvents(steps_);
     std::lock_guard lock(snapshotMutex_);
     published_.version++;
     published_.registers = state_.Registers();

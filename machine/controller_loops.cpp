@@ -18,7 +18,7 @@ constexpr std::uint64_t kUnlimited = ~std::uint64_t{0};
 
 void Controller::RunThread(bool continuing) {
     RunLoops(kUnlimited, continuing);
-    events_.Flush();
+    FlushEvents(steps_);
     running_.store(0);
     workerAlive_.store(false);
 }
@@ -38,7 +38,7 @@ std::optional<HaltReason> Controller::RunSlice(std::uint64_t maxSteps, bool cont
     }
     running_.store(1);
     const std::optional<HaltReason> halt = RunLoops(maxSteps, resuming || continuing);
-    events_.Flush();
+    FlushEvents(steps_);
     running_.store(0);
     slicePaused_ = !halt;
     return halt;
@@ -54,9 +54,10 @@ std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resumi
     if (!resuming) {
         ResumeTimer();
         hostLook_ = std::chrono::steady_clock::now();
+        hostStep_ = steps_;
     }
     for (;;) {
-        if (!wentBack_ && steps_ >= checkpoints_.back().step + checkpointEvery_) TakeCheckpoint();
+        if (!wentBack_) TakeDueCopies();
         // While the clock is read, the full-speed loop comes back here every
         // kPollEvery instructions and reads it as it starts again.
         const bool observed = NeedsObservedLoop();
@@ -79,7 +80,6 @@ std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resumi
 
 void Controller::PollTime(std::uint64_t step, InputPhase phase) {
     const Word now = io_.ClockNow();
-    SampleHostTime();
     if (timeListener_ != nullptr) timeListener_->TimeReached(now);
     const DeviceState before = devices_.State();
     const bool tick = devices_.TickDue(now);
@@ -354,7 +354,7 @@ std::optional<HaltReason> Controller::ObservedLoop(std::uint64_t& budget, bool c
         const Word cp = state_.cp.Get();
         if (checkBreakpoint && !travelling_ && HasBreakpoint(cp)) return HaltReason::Breakpoint;
         checkBreakpoint = true;
-        if (!wentBack_ && steps_ >= checkpoints_.back().step + checkpointEvery_) TakeCheckpoint();
+        if (!wentBack_) TakeDueCopies();
         const Instruction fetched = *state_.memory.RecordAt(cp);
         UndoRecord undo;
         if (recording) undo = BeforeStep(fetched.opcode);

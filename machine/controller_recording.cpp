@@ -59,7 +59,8 @@ Word InputLog::ReadAt(Word port, std::uint64_t step) const {
 void Controller::ForgetRecording() {
     inputs_.Clear();
     checkpoints_.clear();
-    checkpointEvery_ = kFirstCheckpointInterval;
+    recent_.clear();
+    checkpointEvery_ = firstInterval_;
     recordEnd_ = steps_;
     earliest_ = steps_;
     recordingStarted_ = false;
@@ -67,6 +68,8 @@ void Controller::ForgetRecording() {
     delayedMs_ = 0;
     hostTimeUs_ = 0;
     lastClockEventUs_ = -1;
+    hostStep_ = steps_;
+    pendingEvents_.clear();
     events_.Clear();
 }
 
@@ -74,11 +77,29 @@ void Controller::StartRecording() {
     if (recordingStarted_) return;
     recordingStarted_ = true;
     TakeCheckpoint();
+    recentDue_ = steps_ + kRecentCopyInterval;
     for (const auto& [port, value] : checkpoints_.back().external)
         Emit(RunEventKind::PortStart, port, value);
 }
 
+void Controller::KeepRecent() {
+    recent_.push_back(CopyMachine());
+    if (recent_.size() > kRecentCopies) recent_.pop_front();
+    recentDue_ = steps_ + kRecentCopyInterval;
+}
+
 void Controller::TakeCheckpoint() {
+    checkpoints_.push_back(CopyMachine());
+    if (checkpoints_.size() < kMaxCheckpoints) return;
+    // Every other one goes, the first (the earliest reachable) staying.
+    std::size_t kept = 1;
+    for (std::size_t i = 2; i < checkpoints_.size(); i += 2)
+        checkpoints_[kept++] = std::move(checkpoints_[i]);
+    checkpoints_.resize(kept);
+    checkpointEvery_ *= 2;
+}
+
+Checkpoint Controller::CopyMachine() {
     Checkpoint copy;
     copy.step = steps_;
     copy.registers = state_.Registers();
@@ -92,14 +113,7 @@ void Controller::TakeCheckpoint() {
     if (ExternalPorts* external = io_.External()) copy.external = external->Capture();
     copy.delayedMs = delayedMs_;
     copy.hostTimeUs = hostTimeUs_;
-    checkpoints_.push_back(std::move(copy));
-    if (checkpoints_.size() < kMaxCheckpoints) return;
-    // Every other one goes, the first (the earliest reachable) staying.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < checkpoints_.size(); i += 2)
-        checkpoints_[kept++] = std::move(checkpoints_[i]);
-    checkpoints_.resize(kept);
-    checkpointEvery_ *= 2;
+    return copy;
 }
 
 void Controller::RestoreCheckpoint(const Checkpoint& copy) {
@@ -123,7 +137,7 @@ void Controller::RestoreCheckpoint(const Checkpoint& copy) {
 std::uint64_t Controller::RecordingBudget() const {
     if (!Replaying()) {
         if (checkpoints_.empty()) return kPollEvery;
-        const std::uint64_t due = checkpoints_.back().step + checkpointEvery_;
+        const std::uint64_t due = std::min(checkpoints_.back().step + checkpointEvery_, recentDue_);
         return due > steps_ ? due - steps_ : 1;
     }
     std::uint64_t budget = recordEnd_ - steps_;
@@ -145,13 +159,17 @@ void Controller::GoLive() {
     wentBack_ = false;
     inputs_.TruncateAfter(steps_);
     inputs_.next = inputs_.entries.size();
+    FlushEvents(steps_);
     while (checkpoints_.size() > 1 && checkpoints_.back().step > steps_) checkpoints_.pop_back();
+    while (!recent_.empty() && recent_.back().step > steps_) recent_.pop_back();
+    recentDue_ = steps_ + kRecentCopyInterval;
     events_.TruncateAfter(steps_);
     if (!io_.HasInstalledClock()) {
         hostTimeUs_ = events_.TimeAt(steps_);
         lastClockEventUs_ = hostTimeUs_;
     }
     hostLook_ = std::chrono::steady_clock::now();
+    hostStep_ = steps_;
     ResumeTimer();
 }
 
@@ -206,26 +224,55 @@ std::int64_t Controller::TimeAt(std::uint64_t step) const {
     return hostTimeUs_;
 }
 
-void Controller::SampleHostTime() {
+void Controller::SampleHostTime(std::uint64_t stepNow) {
     if (io_.HasInstalledClock() || wentBack_ || travelling_) return;
     const auto now = std::chrono::steady_clock::now();
-    hostTimeUs_ += std::chrono::duration_cast<std::chrono::microseconds>(now - hostLook_).count();
+    const std::int64_t before = hostTimeUs_;
+    const std::int64_t after =
+        before + std::chrono::duration_cast<std::chrono::microseconds>(now - hostLook_).count();
+    const std::uint64_t from = hostStep_;
+    const std::uint64_t to = std::max(stepNow, from);
+    for (RunEvent& event : pendingEvents_) {
+        if (event.timeUs >= 0) continue;
+        if (event.step >= to || to == from) {
+            event.timeUs = after;
+        } else if (event.step <= from) {
+            event.timeUs = before;
+        } else {
+            const double share =
+                static_cast<double>(event.step - from) / static_cast<double>(to - from);
+            event.timeUs =
+                before + static_cast<std::int64_t>(share * static_cast<double>(after - before));
+        }
+    }
+    hostTimeUs_ = after;
+    hostStep_ = to;
     hostLook_ = now;
-    if (hostTimeUs_ - lastClockEventUs_ >= static_cast<std::int64_t>(kMicrosecondsPerMillisecond)) {
-        lastClockEventUs_ = hostTimeUs_;
-        Emit(RunEventKind::Clock, 0, 0);
+    if (after - lastClockEventUs_ >= static_cast<std::int64_t>(kMicrosecondsPerMillisecond)) {
+        lastClockEventUs_ = after;
+        pendingEvents_.push_back({to, after, 0, 0, RunEventKind::Clock});
     }
 }
 
 void Controller::Emit(RunEventKind kind, Word subject, Word value, std::uint64_t step) {
     if (wentBack_ || travelling_) return;
-    const RunEvent event{step, TimeAt(step), subject, value, kind};
-    events_.Append(event);
-    if (eventSink_) eventSink_(event);
+    // On the host's clock the time is filled in at the next look at it.
+    const std::int64_t time = io_.HasInstalledClock() ? TimeAt(step) : -1;
+    pendingEvents_.push_back({step, time, subject, value, kind});
+    if (pendingEvents_.size() >= kEventBatch) FlushEvents(step);
+}
+
+void Controller::FlushEvents(std::uint64_t stepNow) {
+    SampleHostTime(stepNow);
+    if (pendingEvents_.empty()) return;
+    events_.Append(pendingEvents_);
+    if (eventSink_) {
+        for (const RunEvent& event : pendingEvents_) eventSink_(event);
+    }
+    pendingEvents_.clear();
 }
 
 void Controller::Halted(HaltReason reason) {
-    SampleHostTime();
     if (reason == HaltReason::Stop) {
         Emit(RunEventKind::Stop, state_.cp.Get(), 0);
     } else if (reason == HaltReason::Fault) {
@@ -233,19 +280,19 @@ void Controller::Halted(HaltReason reason) {
     }
 }
 
-void Controller::ReplayTo(std::uint64_t target) {
+void Controller::ReplayTo(std::uint64_t target, std::uint64_t kept) {
     travelling_ = true;
     // Posted inputs wait for the next run; only the stop bit would cut this short.
     stopRequested_.fetch_and(kInterruptBit | kInputBit);
     while (steps_ < target) {
         const std::uint64_t left = target - steps_;
         std::optional<HaltReason> halt;
-        if (left <= UndoLog::kCapacity) {
+        if (left <= kept) {
             // The last steps are kept, so that step back from there is quick.
             std::uint64_t budget = left;
             halt = ObservedLoop(budget, false);
         } else {
-            std::uint64_t budget = std::min(left - UndoLog::kCapacity, RecordingBudget());
+            std::uint64_t budget = std::min(left - kept, RecordingBudget());
             halt = FullSpeedLoop(budget);
         }
         if (halt) {
@@ -257,35 +304,49 @@ void Controller::ReplayTo(std::uint64_t target) {
 }
 
 TravelResult Controller::Travel(std::uint64_t step) {
+    return TravelKeeping(step, keptSteps_);
+}
+
+TravelResult Controller::TravelKeeping(std::uint64_t step, std::uint64_t kept) {
     if (running_.load() != 0 || workerAlive_.load()) return {TravelOutcome::Running, 0};
     JoinWorker();
     if (step > recordEnd_) return {TravelOutcome::BeyondEnd, recordEnd_};
     if (step < earliest_) return {TravelOutcome::BeforeEarliest, earliest_};
-    events_.Flush();
     if (!recordingStarted_) return {TravelOutcome::Done, step};  // nothing ran: here is step 0
     // From the nearest copy at or before the step, or from here when here is
     // on the way and nearer.
     const auto after =
         std::partition_point(checkpoints_.begin(), checkpoints_.end(),
                              [step](const Checkpoint& copy) { return copy.step <= step; });
-    const Checkpoint& base = *std::prev(after);
-    if (steps_ > step || steps_ < base.step) RestoreCheckpoint(base);
+    const Checkpoint* base = &*std::prev(after);
+    for (const Checkpoint& copy : recent_) {
+        if (copy.step <= step && copy.step > base->step && copy.step >= earliest_) base = &copy;
+    }
+    // A STOP counts as a step: right after it, the machine stays halted on it.
+    const bool stoppedThere = lastHalt_ == HaltReason::Stop && steps_ == step;
+    if (steps_ > step || steps_ < base->step) RestoreCheckpoint(*base);
     state_.fault = Fault{};
     lastHalt_ = HaltReason::None;
     slicePaused_ = false;
     wentBack_ = steps_ < recordEnd_;
     inputs_.next = inputs_.FirstAfter(steps_);
-    ReplayTo(step);
+    ReplayTo(step, kept);
+    if (stoppedThere) lastHalt_ = HaltReason::Stop;
     if (lastHalt_ != HaltReason::Stop) lastHalt_ = HaltReason::None;
     return {TravelOutcome::Done, step};
 }
 
 std::uint64_t Controller::RecordedSteps() const {
-    return recordEnd_;
+    if (running_.load() == 0) return recordEnd_;
+    // During a run, the latest copy the worker published tells.
+    std::lock_guard lock(snapshotMutex_);
+    return published_.recordedSteps;
 }
 
 std::uint64_t Controller::EarliestStep() const {
-    return earliest_;
+    if (running_.load() == 0) return earliest_;
+    std::lock_guard lock(snapshotMutex_);
+    return published_.earliestStep;
 }
 
 void Controller::PostPortInput(Word port, Word value) {

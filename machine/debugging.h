@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <random>
 #include <utility>
@@ -52,8 +53,9 @@ struct UndoRecord {
     InterruptState interrupts;                    // the lines and levels before the step
     DeviceState devices;                          // the interrupt devices before the step
     std::vector<std::pair<Word, Word>> external;  // what the external device held before
-    std::optional<std::mt19937>
-        random;  // the random port's generator, before an IN that may read it
+    // The random port's generator before an IN that may read it: on the
+    // heap, as it is some 5 KiB and steps that read it are few.
+    std::unique_ptr<const std::mt19937> random;
 };
 
 class UndoLog {

@@ -91,8 +91,11 @@ void IoUnit::ClearCells() {
 Word IoUnit::ReadPort(Word port) {
     if (port == ports::kUser) {
         return FromOutside(port, [this] {
-            return console_ != nullptr ? console_->AskNumber().value_or(0)  // no answer reads 0
-                                       : 0;
+            if (console_ == nullptr) return 0;
+            if (tape_ != nullptr) tape_->Waiting();
+            const Word answer = console_->AskNumber().value_or(0);  // no answer reads 0
+            if (tape_ != nullptr) tape_->Waited();
+            return answer;
         });
     }
     if (IsCell(port)) {
@@ -123,8 +126,12 @@ void IoUnit::WritePort(Word port, Word value) {
     const bool replaying = tape_ != nullptr && tape_->Replaying();
     if (port == ports::kUser) {
         // Gone over again, a message already shown is not shown twice.
-        if (console_ != nullptr && !replaying) console_->ShowNumber(value);
         if (tape_ != nullptr) tape_->Wrote(port, value);
+        if (console_ != nullptr && !replaying) {
+            if (tape_ != nullptr) tape_->Waiting();
+            console_->ShowNumber(value);
+            if (tape_ != nullptr) tape_->Waited();
+        }
         return;
     }
     if (IsCell(port)) {
@@ -139,11 +146,13 @@ void IoUnit::WritePort(Word port, Word value) {
         // Gone over again, the time has passed already; the timer's ticks
         // come from the recording.
         if (replaying) return;
+        if (tape_ != nullptr) tape_->Waiting();
         if (clock_ != nullptr) {
             clock_->Delay(value);
         } else if (delayEnabled_) {
             wait_.SleepUnlessStopped(std::chrono::milliseconds(value));
         }
+        if (tape_ != nullptr) tape_->Waited();
         if (clockObserver_ != nullptr) clockObserver_->DelayEnded();
         return;
     }

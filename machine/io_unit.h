@@ -75,6 +75,10 @@ class RunTape {
     // A value the program wrote to port 0 or an external port, and a delay.
     virtual void Wrote(Word port, Word value) = 0;
     virtual void Delayed(Word milliseconds) = 0;
+    // Around what may keep the run waiting (port 0's dialogs, the delay port),
+    // so that the time waited falls between the right instructions.
+    virtual void Waiting() {}
+    virtual void Waited() {}
 };
 
 // The operations of an I/O unit, in slot order. Free is the destructor.

@@ -40,6 +40,8 @@ struct InputEntry {
 };
 inline constexpr Word kNoLine = -1;
 inline constexpr std::uint64_t kMicrosecondsPerMillisecond = 1000;
+// Events are handed to the record in batches of at most this many.
+inline constexpr std::size_t kEventBatch = 4096;
 
 // The inputs of a run in the order taken, and what each outside source gave
 // an instruction, kept only where it changed: a clock read a million times a
@@ -90,8 +92,15 @@ struct Checkpoint {
 // of any length keeps a bounded number, spread over all of it.
 inline constexpr std::uint64_t kFirstCheckpointInterval = std::uint64_t{1} << 16;
 inline constexpr std::size_t kMaxCheckpoints = 1024;
-// The input log's bound, in entries and reads: some 32 MiB. Beyond it the
+// Besides, the last two copies of a run every this many steps (well under a
+// millisecond at full speed), whatever the spacing of the others.
+inline constexpr std::uint64_t kRecentCopyInterval = std::uint64_t{1} << 18;
+inline constexpr std::size_t kRecentCopies = 2;
+// Step back where no step is kept travels to the previous one and keeps this
+// many before it, so that the following ones are quick too.
+inline constexpr std::uint64_t kStepBackKeeps = 1000;
+// The input log's bound, in entries and reads: at most some 16 MiB. Beyond it the
 // oldest half of the run is cut, and travel no longer reaches there.
-inline constexpr std::size_t kMaxInputs = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxInputs = std::size_t{1} << 19;
 
 }  // namespace tavrin

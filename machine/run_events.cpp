@@ -1,62 +1,77 @@
 #include "machine/run_events.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace tavrin {
 
-void RunEventLog::Flush() {
-    if (pending_.empty()) return;
+void RunEventLog::Append(std::span<const RunEvent> events) {
+    if (events.empty()) return;
     std::lock_guard lock(mutex_);
-    kept_.insert(kept_.end(), pending_.begin(), pending_.end());
-    pending_.clear();
-    if (kept_.size() > kCapacity) {
-        const std::size_t over = kept_.size() - kCapacity;
-        kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(over));
-        first_ += over;
+    for (const RunEvent& event : events) {
+        if (ring_.size() < kCapacity) {
+            // Numbered from 0 since the last Clear, the ring is filled in order first.
+            ring_.push_back(event);
+        } else {
+            ring_[end_ % kCapacity] = event;
+        }
+        ++end_;
     }
+    first_ = end_ - std::min<std::uint64_t>(end_ - first_, kCapacity);
+}
+
+std::uint64_t RunEventLog::FirstAfter(std::uint64_t step) const {
+    // The kept events are in step order.
+    std::uint64_t low = first_;
+    std::uint64_t high = end_;
+    while (low < high) {
+        const std::uint64_t middle = low + (high - low) / 2;
+        if (At(middle).step <= step) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
 }
 
 void RunEventLog::TruncateAfter(std::uint64_t step) {
-    Flush();
     std::lock_guard lock(mutex_);
-    const auto later = std::find_if(kept_.begin(), kept_.end(),
-                                    [step](const RunEvent& event) { return event.step > step; });
-    if (later == kept_.end()) return;
-    kept_.erase(later, kept_.end());
+    const std::uint64_t low = FirstAfter(step);
+    if (low == end_) return;
+    end_ = low;
+    // The ring's slots beyond the end are refilled in order from here.
+    if (ring_.size() < kCapacity) ring_.resize(static_cast<std::size_t>(end_));
     ++generation_;
 }
 
 void RunEventLog::Clear() {
-    pending_.clear();
     std::lock_guard lock(mutex_);
-    kept_.clear();
+    ring_.clear();
     first_ = 0;
+    end_ = 0;
     ++generation_;
 }
 
 RunEventLog::Range RunEventLog::Kept() const {
     std::lock_guard lock(mutex_);
-    return {first_, first_ + kept_.size(), generation_};
+    return {first_, end_, generation_};
 }
 
 std::uint64_t RunEventLog::CopyFrom(std::uint64_t from, std::vector<RunEvent>& out,
                                     std::size_t limit) const {
     std::lock_guard lock(mutex_);
     const std::uint64_t start = std::max(from, first_);
-    const std::uint64_t end = first_ + kept_.size();
-    if (start >= end) return start;
-    const auto offset = static_cast<std::ptrdiff_t>(start - first_);
-    const auto count = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(end - start, limit));
-    out.insert(out.end(), kept_.begin() + offset, kept_.begin() + offset + count);
+    if (start >= end_) return start;
+    const std::uint64_t count = std::min<std::uint64_t>(end_ - start, limit);
+    out.reserve(out.size() + static_cast<std::size_t>(count));
+    for (std::uint64_t n = start; n < start + count; ++n) out.push_back(At(n));
     return start;
 }
 
 std::int64_t RunEventLog::TimeAt(std::uint64_t step) const {
     std::lock_guard lock(mutex_);
-    const auto after = std::partition_point(
-        kept_.begin(), kept_.end(), [step](const RunEvent& event) { return event.step <= step; });
-    return after == kept_.begin() ? 0 : std::prev(after)->timeUs;
+    const std::uint64_t low = FirstAfter(step);
+    return low == first_ ? 0 : At(low - 1).timeUs;
 }
 
 }  // namespace tavrin

@@ -7,8 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "word/word.h"
@@ -50,14 +50,10 @@ class RunEventLog {
     // About 16 MiB of events at most; a flood keeps its latest.
     static constexpr std::size_t kCapacity = std::size_t{1} << 19;
 
-    // The run's thread (or an idle machine's owner). Buffered: copies see an
-    // event once Flush has run, which the controller does between runs, at
-    // every copy request and every few thousand events.
-    void Append(const RunEvent& event) {
-        pending_.push_back(event);
-        if (pending_.size() >= kFlushEvery) Flush();
-    }
-    void Flush();
+    // The run's thread (or an idle machine's owner), a batch at a time: the
+    // controller gathers events and hands them over between runs, at every
+    // copy request and every few thousand events.
+    void Append(std::span<const RunEvent> events);
     // Drops every event after `step` (a run that went another way from there).
     void TruncateAfter(std::uint64_t step);
     void Clear();
@@ -78,12 +74,16 @@ class RunEventLog {
     std::int64_t TimeAt(std::uint64_t step) const;
 
   private:
-    static constexpr std::size_t kFlushEvery = 4096;
+    // Event number n lies at ring_[n % kCapacity]: a flood overwrites the
+    // oldest in place, without allocating or freeing anything once full.
+    const RunEvent& At(std::uint64_t number) const { return ring_[number % kCapacity]; }
+    // The number of the first kept event after `step`, or end_; under the lock.
+    std::uint64_t FirstAfter(std::uint64_t step) const;
 
-    std::vector<RunEvent> pending_;  // the run's thread only
     mutable std::mutex mutex_;
-    std::deque<RunEvent> kept_;
+    std::vector<RunEvent> ring_;  // grows up to kCapacity
     std::uint64_t first_ = 0;
+    std::uint64_t end_ = 0;
     std::uint64_t generation_ = 0;
 };
 

@@ -13,6 +13,7 @@
 
 #include "machine/controller.h"
 #include "machine/debugging.h"
+#include "word/fill_in.h"
 #include "word/word.h"
 
 // TEXT(Name, text): kName here, NAME (in upper snake case) on the page. A new
@@ -149,25 +150,8 @@ inline constexpr std::string_view kStepBackNoteText =
 // The speeds the inspector offers, instructions per second; 0 is full speed.
 inline constexpr std::array<Word, 5> kInspectorSpeeds = {0, 1, 10, 100, 1000};
 
-// The text with "%n" replaced by the n-th value (n from 1 to 9), in one pass,
-// so a value that holds "%2" stays as it is. A "%n" without a value stays.
-inline std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values) {
-    std::string filled;
-    filled.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::size_t n =
-            i + 1 < text.size() && text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9'
-                ? static_cast<std::size_t>(text[i + 1] - '0')
-                : 0;
-        if (n >= 1 && n <= values.size()) {
-            filled += *(values.begin() + (n - 1));
-            ++i;
-        } else {
-            filled += text[i];
-        }
-    }
-    return filled;
-}
+// "%n" in a text stands for the n-th value filled in (word/fill_in.h).
+using tavrin::FillIn;
 
 // "10 000": digits in groups of three, as the texts write large counts.
 inline std::string GroupedDigits(std::size_t number) {

@@ -1,24 +1,11 @@
 #include "timeline/timeline_texts.h"
 
+#include "word/fill_in.h"
+
 namespace tavrin {
 
 std::string TimelineTextFilled(TimelineText id, std::initializer_list<std::string_view> values) {
-    const std::string_view text = TimelineTextOf(id);
-    std::string filled;
-    filled.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::size_t n =
-            i + 1 < text.size() && text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9'
-                ? static_cast<std::size_t>(text[i + 1] - '0')
-                : 0;
-        if (n >= 1 && n <= values.size()) {
-            filled += *(values.begin() + (n - 1));
-            ++i;
-        } else {
-            filled += text[i];
-        }
-    }
-    return filled;
+    return FillIn(TimelineTextOf(id), values);
 }
 
 std::string MillisecondsText(std::int64_t timeUs) {

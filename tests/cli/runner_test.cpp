@@ -325,6 +325,38 @@ TEST_F(Runner, ScriptedRunsAreTracedCompletelyAndReproducibly) {
     EXPECT_EQ(second.out, first.out);
 }
 
+// Port A's presses counted in line 1's handler, as examples/press_counter.asm does.
+const std::string kPressCounter =
+    "JMP main\nJMP on_press\n"
+    "main: ; LDAU 1 ; IOPTU 32774 ; OUT\nLDAU 1 ; IOPTU 32775 ; OUT\n"
+    "wait: ; LDAD presses ; CMPU 3 ; JNZ wait\nSTOP\n"
+    "on_press: ; PUSH\nIOPTU 65537 ; IN\nIOPTU 65539 ; OUT\n"
+    "LDAD presses ; ADDU 1 ; STAD presses\nIOPTU 65538 ; OUT\nPOP\nRETN $FFFFFFFF\n";
+
+TEST_F(Runner, ADumpAndATravelOfAScriptedRun) {
+    const Outcome outcome =
+        Run(kPressCounter, {"--board", "extended", "--press", "A:0@10", "--press", "A:3@20",
+                            "--press", "A:0@30", "--vcd", "run.vcd", "--travel", "20500", "{src}"});
+    ASSERT_EQ(outcome.exit, 4) << outcome.err;
+    // The run's lines once each: going back over them shows none again.
+    EXPECT_EQ(LinesOf(outcome.out),
+              (std::vector<std::string>{"Port C: 1", "Port B: 1", "Port C: 9", "Port B: 2",
+                                        "Port C: 8", "Port B: 3",
+                                        "Step 20500: akku 2 result -1 cp 9 sp 1023 bp 1023 wp 26 "
+                                        "il 0"}));
+    const std::string dump = ReadAll(dir_ / "run.vcd");
+    for (const char* expected :
+         {"$timescale 1 us $end", "$scope module tavrin $end", " port_a $end", " port_d $end",
+          " port0 $end", " depth $end", "$var wire 1 ( line_1 $end", "$enddefinitions $end"}) {
+        EXPECT_NE(dump.find(expected), std::string::npos) << expected;
+    }
+    // The press at 10 ms is taken after the millisecond's first instruction:
+    // Port A and the handler's entry; the dump ends at the STOP, one
+    // microsecond per instruction.
+    EXPECT_NE(dump.find("\n#10001\nb1 !\nb1 '\n1(\n"), std::string::npos);
+    EXPECT_EQ(dump.substr(dump.rfind('#')), "#30020\n");
+}
+
 TEST_F(Runner, ProgramTooLargeIsAParserError) {
     std::string source;
     for (int i = 0; i < 1025; ++i) source += "LDAU 1\n";
@@ -367,23 +399,23 @@ std::string Refused(const std::string& reason) {
 const std::string kCheckAlone =
     "--check takes its board, steps, ports and inputs from the exercise; it cannot be combined "
     "with --board, --press, --set, --real-time, --steps, --port, --no-delay, --json, "
-    "--dump-memory, --listing or --trace";
+    "--dump-memory, --listing, --trace, --vcd or --travel";
 const std::string kLinkAlone =
     "--link makes a link only; it takes no other options than --base, --embed and --board";
 const std::string kListingAlone =
     "--listing assembles only; it cannot be combined with --json, --trace, --steps, --press, "
-    "--set or --real-time";
+    "--set, --real-time, --vcd or --travel";
 const std::string kPressNeeds =
     "X:B@T with X one of A, B, C, D, B a bit from 0 to 31 and T milliseconds";
 const std::string kSetNeeds = "X=V@T with X one of A, B, C, D, V a number and T milliseconds";
 const std::string kRealTimeAlone =
-    "--real-time needs --board extended, --press or --set; without them the run is on the "
-    "host's clock already";
+    "--real-time needs --board extended, --press, --set or --vcd; without them the run is on "
+    "the host's clock already";
 
 class Usage : public Runner, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(Usage, IsRefusedWithExitOne) {
-    const Outcome outcome = Run("STOP", GetParam().args);
+    const Outcome outcome = Run("LDAU 7\nIOPTU 65537\nOUT\nSTOP", GetParam().args);
     EXPECT_EQ(outcome.exit, 1);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, GetParam().err);
@@ -594,6 +626,26 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"LinkWithPress",
                   {"--link", "ex.toml", "--base", "http://x/", "--press", "A:1@0"},
                   Refused(kLinkAlone)},
+        UsageCase{"TravelNegative",
+                  {"--travel", "-1", "{src}"},
+                  Refused("--travel needs a step, a decimal count from 0, not '-1'")},
+        UsageCase{"TravelText",
+                  {"--travel", "end", "{src}"},
+                  Refused("--travel needs a step, a decimal count from 0, not 'end'")},
+        UsageCase{"TravelMissing", {"{src}", "--travel"}, Refused("--travel needs a step")},
+        UsageCase{"VcdMissing", {"{src}", "--vcd"}, Refused("--vcd needs a file to write")},
+        UsageCase{
+            "ListingWithVcd", {"--listing", "--vcd", "x.vcd", "{src}"}, Refused(kListingAlone)},
+        UsageCase{"CheckWithTravel",
+                  {"--check", "ex.toml", "--travel", "3", "{src}"},
+                  Refused(kCheckAlone)},
+        UsageCase{"LinkWithVcd",
+                  {"--link", "ex.toml", "--base", "http://x/", "--vcd", "x.vcd"},
+                  Refused(kLinkAlone)},
+        // The dump's file is opened before anything runs: the program's OUT prints nothing.
+        UsageCase{"VcdIntoAMissingFolder",
+                  {"--vcd", "no/such/folder/run.vcd", "{src}"},
+                  "tavrin-run: cannot write 'no/such/folder/run.vcd': No such file or directory\n"},
         UsageCase{"LinkToAMissingExercise",
                   {"--link", "none.toml", "--base", "http://x/"},
                   "tavrin-run: cannot read 'none.toml': No such file or directory\n"}),
@@ -899,6 +951,11 @@ const std::string kUsageText =
     "  --real-time     the extended board and scripted inputs on the host's clock:\n"
     "                  delays wait, T counts from the run's start\n"
     "  --no-delay      writes to the delay port return at once\n"
+    "  --vcd FILE      write the run as a value change dump (VCD) to FILE: Port A to D,\n"
+    "                  port 0, the nesting depth and each line entered; the run is on\n"
+    "                  the virtual clock unless --real-time\n"
+    "  --travel STEP   run to the end, then travel back to STEP and print the\n"
+    "                  registers there (with --json, the report --steps STEP gives)\n"
     "  --json          print a one-line JSON report as the last line of stdout\n"
     "  --dump-memory   add all 1024 records to the JSON report (needs --json)\n"
     "  --listing       assemble only and print one line per record\n"
@@ -920,13 +977,16 @@ const std::string kUsageText =
     "\"AKKU to Port 0: <value>\". Ports 65537 to 65540 are Port A to Port D; every OUT\n"
     "prints \"Port A: <value>\" (B, C, D likewise).\n"
     "\n"
-    "On the extended board, and with --press or --set, the run is on the virtual\n"
-    "clock: it moves 1 ms per 1000 instructions and by every delay, which does not\n"
-    "wait; the tick port, the timer and the times T follow it. --real-time runs on\n"
-    "the host's clock instead.\n"
+    "On the extended board, and with --press, --set or --vcd, the run is on the\n"
+    "virtual clock: it moves 1 ms per 1000 instructions and by every delay, which\n"
+    "does not wait; the tick port, the timer and the times T follow it. --real-time\n"
+    "runs on the host's clock instead. The dump's times are that clock's, in\n"
+    "microseconds: one per instruction, plus every delay.\n"
     "\n"
     "Exit status: 0 stopped, 1 usage error or unreadable file, 2 parser error,\n"
-    "3 machine fault, 4 step limit reached. With --check: 0 every test of every FILE\n"
+    "3 machine fault, 4 step limit reached. With --travel: 0 at a STOP, 4 before\n"
+    "it, as --steps STEP would end, and 1 for a STEP beyond the run's end.\n"
+    "With --check: 0 every test of every FILE\n"
     "passed, 5 some test failed, 1 usage error or refused exercise file.\n"
     "With --link: 0 link printed, 1 usage error, unreadable or refused file, or a link\n"
     "longer than 64 KiB.\n";

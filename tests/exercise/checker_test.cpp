@@ -126,6 +126,27 @@ TEST(Checker, LongListsAreToldByTheirFirstDifferenceOrTheirLengths) {
     }
 }
 
+TEST(Checker, TheFirstDifferenceHasItsMomentInTheRun) {
+    struct Case {
+        const char* source;
+        std::string keys;
+        std::optional<std::uint64_t> step;
+    };
+    // kHundred writes value i at step 2 + 4 i and stops after 402 steps.
+    for (const Case& c : {
+             Case{kHundred, "[test.expect]\nA = " + Range(0, 100) + "\n", std::nullopt},
+             Case{kHundred, "[test.expect]\nA = " + Range(0, 100, 50, -1) + "\n", 202},
+             Case{kHundred, "[test.expect]\nA = " + Range(0, 99) + "\n", 398},  // one too many
+             Case{kHundred, "[test.expect]\nA = " + Range(0, 101) + "\n", 402},  // one missing
+             Case{"LDAU 7\nOUT\nSUBU 20\nOUT", "[test.expect]\noutput = [7, -12]\n", 4},
+             Case{"loop:\nJMP loop", "steps = 50\n", 50},
+             Case{"LDAU 5\nSTOP", "[test.expect]\nregisters = { akku = 6 }\n", 2},
+         }) {
+        const auto result = CheckSource(OneTest(c.keys), c.source);
+        EXPECT_EQ(result.tests.at(0).differenceStep, c.step) << c.source << " with " << c.keys;
+    }
+}
+
 TEST(Checker, ASourceThatDoesNotAssembleFailsEveryTestWithTheParserReport) {
     const Exercise exercise = Make(
         "title = \"t\"\n[[test]]\nname = \"a\"\npoints = 2\n[[test]]\nname = \"b\"\npoints = 3\n");

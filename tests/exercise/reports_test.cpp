@@ -21,8 +21,8 @@ Exercise TwoTests() {
 SubmissionResult Graded(std::string file) {
     SubmissionResult submission;
     submission.file = std::move(file);
-    submission.tests = {{"from 3", true, 2, 2, "", 0},
-                        {"from 0", false, 0, 1, "Port A: expected 0, got nothing", 0}};
+    submission.tests = {{"from 3", true, 2, 2, "", 0, std::nullopt},
+                        {"from 0", false, 0, 1, "Port A: expected 0, got nothing", 0, 7}};
     submission.points = 2;
     submission.maxPoints = 3;
     return submission;
@@ -36,7 +36,8 @@ TEST(Reports, JsonHasTheTitleAndPerFileItsPointsAndTests) {
                 0,
                 test.maxPoints,
                 "Parser Error: [Line: 2] Unknown command: FOO\x01\xE9",
-                2};
+                2,
+                std::nullopt};
     }
     broken.points = 0;
     const Json report = Json::parse(JsonReport(TwoTests(), {Graded("a.asm"), broken}));

@@ -30,11 +30,12 @@ std::vector<Word> PortAValues(const Timeline& timeline) {
 
 // Writes of `from` to `to - 1` to Port A, one a step and a microsecond.
 void Write(RunEventLog& log, Word from, Word to) {
+    std::vector<RunEvent> events;
     for (Word value = from; value < to; ++value) {
-        log.Append({static_cast<std::uint64_t>(value), value, ports::kPortA, value,
-                    RunEventKind::PortWrite});
+        events.push_back({static_cast<std::uint64_t>(value), value, ports::kPortA, value,
+                          RunEventKind::PortWrite});
     }
-    log.Flush();
+    log.Append(events);
 }
 
 std::vector<Word> Range(Word from, Word to) {

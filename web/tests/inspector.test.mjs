@@ -198,8 +198,7 @@ describe("inspector", () => {
             await waitForState(page, "idle");
             await waitForStatus(
               page,
-              `Breakpoint before record 2  \u00b7  ${steps} instructions  \u00b7  ` +
-                `${speed === "Full speed" ? 0 : steps} to step back`,
+              `Breakpoint before record 2  \u00b7  ${steps} instructions  \u00b7  ${steps} to step back`,
             );
             assert.deepEqual(await currentRecords(page), [2]);
             assert.deepEqual(await enabledButtons(page), IDLE_BUTTONS);
@@ -207,8 +206,14 @@ describe("inspector", () => {
           // The main window's Run stops there too while the inspector is shown.
           await click(page, "Run");
           await waitForState(page, "idle");
-          await waitForStatus(page, `Breakpoint before record 2  \u00b7  11 instructions  \u00b7  ` +
-            `${speed === "Full speed" ? 0 : 11} to step back`);
+          await waitForStatus(page, "Breakpoint before record 2  \u00b7  11 instructions  \u00b7  11 to step back");
+          // Every run is recorded: step back goes into a full-speed run too.
+          await press(page, "Step back");
+          await page.waitForFunction(() =>
+            / {2}\u00b7 {2}10 instructions {2}\u00b7 {2}10 to step back$/.test(
+              document.querySelector("#inspector-status").textContent,
+            ),
+          );
         }),
       );
     }
@@ -249,7 +254,7 @@ describe("inspector", () => {
         /^Machine fault: division by zero at record 1 \(address 1\)  \u00b7  1 instructions/,
       );
       const note = await page.$eval("#inspector-pane .inspector-note", (n) => n.textContent);
-      assert.match(note, /^Step back undoes up to 10 000 instructions run by stepping/);
+      assert.match(note, /^Step back goes back one instruction at a time, to the start of the run/);
     }));
 
   test("while it is hidden its breakpoints do not stop the main window's Run", () =>
@@ -259,12 +264,12 @@ describe("inspector", () => {
       await click(page, "Run");
       await waitForState(page, "idle");
       await click(page, "Inspector");
-      await waitForStatus(page, "Stopped at the STOP in record 3  \u00b7  4 instructions  \u00b7  0 to step back");
+      await waitForStatus(page, "Stopped at the STOP in record 3  \u00b7  4 instructions  \u00b7  4 to step back");
       // Shown again, the breakpoint is back.
       await click(page, "Reset");
       await press(page, "Run to breakpoint");
       await waitForState(page, "idle");
-      await waitForStatus(page, "Breakpoint before record 1  \u00b7  1 instructions  \u00b7  0 to step back");
+      await waitForStatus(page, "Breakpoint before record 1  \u00b7  1 instructions  \u00b7  1 to step back");
     }));
 
   test("from the keyboard a record is chosen and its breakpoint set", () =>
@@ -276,7 +281,7 @@ describe("inspector", () => {
       assert.equal(await bp.evaluate((c) => c.getAttribute("aria-pressed")), "true");
       await press(page, "Run to breakpoint");
       await waitForState(page, "idle");
-      await waitForStatus(page, "Breakpoint before record 2  \u00b7  2 instructions  \u00b7  0 to step back");
+      await waitForStatus(page, "Breakpoint before record 2  \u00b7  2 instructions  \u00b7  2 to step back");
       // Enter clears it again.
       await page.focus(".inspector-memory-scroll");
       await page.keyboard.press("Enter");
@@ -341,8 +346,7 @@ describe("inspector", () => {
       await field.type("41");
       await answerDialog(page, "Input", "OK");
       await waitForState(page, "idle");
-      // The STOP itself is not undone.
-      await waitForStatus(page, "Stopped at the STOP in record 2  \u00b7  3 instructions  \u00b7  2 to step back");
+      await waitForStatus(page, "Stopped at the STOP in record 2  \u00b7  3 instructions  \u00b7  3 to step back");
       assert.deepEqual(await register(page, "akku"), ["42", "$0000002A"]);
     }));
 });
