@@ -41,6 +41,8 @@ Application::Application(IDialogs& dialogs, const QStringList& arguments)
                      [this] { ShowEditor(); });
     QObject::connect(window_.get(), &MainWindow::inspectorRequested, window_.get(),
                      [this] { ShowInspector(); });
+    QObject::connect(window_.get(), &MainWindow::timelineRequested, window_.get(),
+                     [this] { ShowTimeline(); });
 }
 
 Application::~Application() {
@@ -57,6 +59,8 @@ void Application::ShowInspector() {
         inspector_ = std::make_unique<InspectorWindow>(model_);
         QObject::connect(inspector_.get(), &InspectorWindow::editorRequested, inspector_.get(),
                          [this] { ShowEditor(); });
+        QObject::connect(inspector_.get(), &InspectorWindow::timelineRequested, inspector_.get(),
+                         [this] { ShowTimeline(); });
     }
     inspector_->show();
     inspector_->raise();
@@ -73,6 +77,14 @@ void Application::ShowEditor() {
     editor_->Open();
 }
 
+void Application::ShowTimeline() {
+    if (shutDown_) return;
+    if (!timeline_) timeline_ = std::make_unique<TimelineWindow>(model_, dialogs_);
+    timeline_->show();
+    timeline_->raise();
+    timeline_->activateWindow();
+}
+
 void Application::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
@@ -84,6 +96,10 @@ void Application::Shutdown() {
         // Its timers stop, and it no longer keeps the application open.
         inspector_->BeginShutdown();
         inspector_->hide();
+    }
+    if (timeline_) {
+        timeline_->BeginShutdown();
+        timeline_->hide();
     }
     session_.Stop();      // also cuts a delay short
     console_.Shutdown();  // a waiting IN from port 0 reads 0, a message counts as seen

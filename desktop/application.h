@@ -15,6 +15,7 @@
 #include "desktop/inspector_window.h"
 #include "desktop/main_window.h"
 #include "desktop/session_model.h"
+#include "desktop/timeline/timeline_window.h"
 #include "session/session.h"
 
 namespace tavrin {
@@ -51,6 +52,10 @@ class Application {
     // Creates the editor if needed, then shows and raises it with the file
     // of the file field.
     void ShowEditor();
+    // The timeline, created at the first request; null before.
+    TimelineWindow* Timeline() { return timeline_.get(); }
+    // Creates the timeline if needed, then shows and raises it.
+    void ShowTimeline();
 
   private:
     IDialogs& dialogs_;
@@ -65,6 +70,8 @@ class Application {
     std::unique_ptr<InspectorWindow> inspector_;
     // Declared after the window, which it watches: it goes first.
     std::unique_ptr<EditorWindow> editor_;
+    // Declared after the window: it goes first.
+    std::unique_ptr<TimelineWindow> timeline_;
     bool shutDown_ = false;
 };
 

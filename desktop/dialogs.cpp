@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace tavrin {
 
@@ -45,6 +46,28 @@ std::optional<QString> QtDialogs::OpenFile(QWidget* parent, const QString& title
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setNameFilter(filter);
+    if (!initial.isEmpty()) dialog.selectFile(initial);
+    if (!Exec(dialog)) return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.front();
+}
+
+std::optional<QString> QtDialogs::SaveFile(QWidget* parent, const QString& title,
+                                           const QString& initial, const QString& filter) {
+    QFileDialog dialog(parent, title);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // As OpenFile: the filter shown by its name alone.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setNameFilter(filter);
+    // The filter's first pattern gives a name typed without one its suffix.
+    const qsizetype dot = filter.indexOf(QStringLiteral("*."));
+    if (dot >= 0) {
+        const qsizetype end = filter.indexOf(QRegularExpression(QStringLiteral("[ )]")), dot);
+        dialog.setDefaultSuffix(filter.mid(dot + 2, end < 0 ? -1 : end - dot - 2));
+    }
     if (!initial.isEmpty()) dialog.selectFile(initial);
     if (!Exec(dialog)) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();

@@ -26,6 +26,10 @@ class IDialogs {
     // A file-open dialog; nullopt when cancelled. `filter` is "shown name (patterns)".
     virtual std::optional<QString> OpenFile(QWidget* parent, const QString& title,
                                             const QString& initial, const QString& filter) = 0;
+    // A file-save dialog, which asks before replacing a file; nullopt when
+    // cancelled. `filter` as for OpenFile.
+    virtual std::optional<QString> SaveFile(QWidget* parent, const QString& title,
+                                            const QString& initial, const QString& filter) = 0;
     // A one-line input dialog; nullopt when cancelled.
     virtual std::optional<QString> AskText(QWidget* parent, const QString& title,
                                            const QString& label, const QString& defaultText) = 0;
@@ -42,6 +46,8 @@ class QtDialogs final : public IDialogs {
     void Message(QWidget* parent, MessageIcon icon, const QString& title,
                  const QString& text) override;
     std::optional<QString> OpenFile(QWidget* parent, const QString& title, const QString& initial,
+                                    const QString& filter) override;
+    std::optional<QString> SaveFile(QWidget* parent, const QString& title, const QString& initial,
                                     const QString& filter) override;
     std::optional<QString> AskText(QWidget* parent, const QString& title, const QString& label,
                                    const QString& defaultText) override;

@@ -92,6 +92,7 @@ EditorWindow::EditorWindow(SessionModel& session, const QWidget& neighbour, IDia
     connect(document, &QTextDocument::contentsChange, this, &EditorWindow::KeepLineEnds);
     connect(editor_, &QPlainTextEdit::cursorPositionChanged, this, &EditorWindow::UpdatePosition);
     connect(&session_, &SessionModel::programmed, this, &EditorWindow::OnProgrammed);
+    connect(&session_, &SessionModel::travelled, this, &EditorWindow::FollowMachine);
     // Queued: the file changes in the middle of "Load", and asking about
     // unsaved changes from there would nest one modal dialog in another.
     connect(
@@ -357,6 +358,17 @@ void EditorWindow::OnProgrammed(bool ok, int errorLine, const QString& errorText
     editor_->GoToLine(errorLine);
     markRevision_ = editor_->document()->revision();
     statusBar()->showMessage(report);
+}
+
+void EditorWindow::FollowMachine() {
+    // Only where the text is the one programmed: otherwise the lines may not
+    // be the records' lines.
+    if (!isVisible() || IsModified() || !SameFile(session_.SourceFile(), fileName_)) return;
+    const std::vector<RecordSource>& sources = session_.GetSession().RecordSources();
+    const Word cp = session_.Machine().State().cp.Get();
+    if (cp < 0 || static_cast<std::size_t>(cp) >= sources.size()) return;
+    const Word line = sources[static_cast<std::size_t>(cp)].line;
+    if (line > 0 && line <= editor_->blockCount()) editor_->GoToLine(line);
 }
 
 // A line broken in two keeps its data in the first half, but the old line end

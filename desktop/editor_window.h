@@ -76,6 +76,8 @@ class EditorWindow final : public QMainWindow {
     // Watches the file shown, afresh after each load and save.
     void Watch();
     void OnProgrammed(bool ok, int errorLine, const QString& errorText);
+    // Puts the cursor on the line of the record the machine is at, after travel.
+    void FollowMachine();
     // Marks the 1-based line as the assembler's errors are marked, and shows it.
     void MarkLine(int line);
     void OnContentsChanged();

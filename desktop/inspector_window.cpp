@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "session/shared_texts.h"
+#include "timeline/timeline_texts.h"
 
 namespace tavrin {
 
@@ -85,6 +86,8 @@ QHBoxLayout* InspectorWindow::BuildControls() {
     run_ = NewButton(Text(texts::kRunToBreakpointButton), QKeySequence(Qt::Key_F5), this);
     stop_ = NewButton(Text(texts::kStopButton), QKeySequence(Qt::SHIFT | Qt::Key_F5), this);
     editor_ = NewButton(QStringLiteral("Source editor"), QKeySequence(Qt::CTRL | Qt::Key_E), this);
+    timeline_ = NewButton(Text(TimelineTextOf(TimelineText::OpenButton)),
+                          QKeySequence(Qt::CTRL | Qt::Key_L), this);
     speed_ = new QComboBox(this);
     for (const Word speed : kSpeeds) {
         speed_->addItem(speed == 0 ? Text(texts::kFullSpeed)
@@ -110,6 +113,7 @@ QHBoxLayout* InspectorWindow::BuildControls() {
     controls->addWidget(boardLabel);
     controls->addWidget(board_);
     controls->addStretch(1);
+    controls->addWidget(timeline_);
     controls->addWidget(editor_);
 
     connect(step_, &QPushButton::clicked, this, &InspectorWindow::Step);
@@ -117,6 +121,7 @@ QHBoxLayout* InspectorWindow::BuildControls() {
     connect(run_, &QPushButton::clicked, this, &InspectorWindow::RunToBreakpoint);
     connect(stop_, &QPushButton::clicked, this, &InspectorWindow::StopRun);
     connect(editor_, &QPushButton::clicked, this, &InspectorWindow::editorRequested);
+    connect(timeline_, &QPushButton::clicked, this, &InspectorWindow::timelineRequested);
     connect(speed_, &QComboBox::currentIndexChanged, this, &InspectorWindow::SelectSpeed);
     connect(board_, &QComboBox::activated, this, [this](int index) {
         SelectBoard(static_cast<BoardKind>(board_->itemData(index).toInt()));
@@ -136,6 +141,8 @@ void InspectorWindow::BuildShortcuts() {
     }
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this), &QShortcut::activated, this,
             &InspectorWindow::editorRequested);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this), &QShortcut::activated, this,
+            &InspectorWindow::timelineRequested);
 }
 
 InspectorWindow::InspectorWindow(SessionModel& session, QWidget* parent)
@@ -190,6 +197,8 @@ InspectorWindow::InspectorWindow(SessionModel& session, QWidget* parent)
     connect(&session_, &SessionModel::cleared, this, &InspectorWindow::TakeSources);
     TakeSources();
     connect(&session_, &SessionModel::boardKindChanged, this, &InspectorWindow::ShowBoardKind);
+    // The timeline put the machine at another step.
+    connect(&session_, &SessionModel::travelled, this, &InspectorWindow::Refresh);
     ShowBoardKind(session_.GetBoardKind());
 
     refreshTimer_.setInterval(kRefreshMilliseconds);

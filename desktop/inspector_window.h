@@ -75,6 +75,8 @@ class InspectorWindow final : public QWidget {
   signals:
     // "Source editor" was pressed, or Ctrl+E.
     void editorRequested();
+    // "Timeline" was pressed, or Ctrl+L.
+    void timelineRequested();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -130,6 +132,7 @@ class InspectorWindow final : public QWidget {
     QPushButton* run_ = nullptr;
     QPushButton* stop_ = nullptr;
     QPushButton* editor_ = nullptr;
+    QPushButton* timeline_ = nullptr;
     QComboBox* speed_ = nullptr;
     QComboBox* board_ = nullptr;
     QWidget* interruptDetails_ = nullptr;

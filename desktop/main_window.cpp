@@ -86,6 +86,10 @@ MainWindow::MainWindow(SessionModel& session, Board& board, IDialogs& dialogs,
     connect(inspector, &QShortcut::activated, this, &MainWindow::inspectorRequested);
     auto* editor = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
     connect(editor, &QShortcut::activated, this, &MainWindow::editorRequested);
+    // Only a key: the fixed layout has no room for another button; the
+    // inspector's row has one.
+    auto* timeline = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    connect(timeline, &QShortcut::activated, this, &MainWindow::timelineRequested);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

@@ -77,9 +77,10 @@ class MainWindow final : public QWidget {
 
   signals:
     // The user asked for the debugger window (Ctrl+I, double-click on the
-    // board) or the source editor (Ctrl+E).
+    // board), the source editor (Ctrl+E) or the timeline (Ctrl+L).
     void inspectorRequested();
     void editorRequested();
+    void timelineRequested();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

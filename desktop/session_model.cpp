@@ -51,6 +51,14 @@ bool SessionModel::SetBoardKind(BoardKind kind) {
     return true;
 }
 
+TravelResult SessionModel::Travel(std::uint64_t step) {
+    if (IsRunning()) return {TravelOutcome::Running, 0};
+    session_.Wait();  // a run that is still ending
+    const TravelResult result = session_.Machine().Travel(step);
+    if (result.outcome == TravelOutcome::Done) emit travelled(step);
+    return result;
+}
+
 void SessionModel::Run() {
     if (IsRunning()) return;
     if (session_.Run() == Controller::kRunFailed) {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 
 #include "machine/board_kind.h"
 #include "session/session.h"
@@ -31,6 +32,9 @@ class SessionModel final : public QObject {
     void Reset();
     void Run();
     void Stop() { session_.Stop(); }
+    // Puts the machine at the state after `step` instructions of the recorded
+    // run (Controller::Travel); refused while a run is in progress.
+    TravelResult Travel(std::uint64_t step);
 
     // The board the controller sits on. A change resets the interrupt lines
     // and devices, so it is refused (false) while a run is in progress.
@@ -54,6 +58,9 @@ class SessionModel final : public QObject {
     void runFailed(const QString& reason);
     void runEnded();
     void boardKindChanged(tavrin::BoardKind kind);
+    // Travel put the machine at another step: registers, memory and panels
+    // changed without a run.
+    void travelled(quint64 step);
 
   private:
     Session& session_;

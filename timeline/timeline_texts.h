@@ -37,6 +37,23 @@ enum class TimelineText : std::uint8_t {
     NoValue,
     Running,
     EventLine,
+    WindowTitle,
+    OpenButton,
+    FitButton,
+    SaveVcdButton,
+    SaveVcdTitle,
+    VcdFilter,
+    VcdNotWritten,
+    TimeAxis,
+    CursorAt,
+    ExpandTip,
+    NoRun,
+    TravelWhileRunning,
+    TravelBeforeEarliest,
+    TravelBeyondEnd,
+    CanvasName,
+    CanvasDescription,
+    EventsName,
 };
 
 struct TimelineTextEntry {
@@ -46,7 +63,7 @@ struct TimelineTextEntry {
     std::string_view text;
 };
 
-inline constexpr std::array<TimelineTextEntry, 22> kTimelineTexts{{
+inline constexpr std::array<TimelineTextEntry, 39> kTimelineTexts{{
     // Lane names. %1 the port's letter, A to D.
     {TimelineText::PortLane, "PORT_LANE", "Port %1"},
     // %1 the port's lane name, %2 the bit, 0 to 31.
@@ -83,6 +100,37 @@ inline constexpr std::array<TimelineTextEntry, 22> kTimelineTexts{{
     {TimelineText::Running, "RUNNING", "Running"},
     // One event read out: %1 the time in ms, %2 the step, %3 the lane, %4 the event.
     {TimelineText::EventLine, "EVENT_LINE", "%1 ms, step %2, %3: %4"},
+    // The timeline's window: its title, the button that opens it, its commands.
+    {TimelineText::WindowTitle, "WINDOW_TITLE", "Tavrin Timeline"},
+    {TimelineText::OpenButton, "OPEN_BUTTON", "Timeline"},
+    {TimelineText::FitButton, "FIT_BUTTON", "Fit"},
+    {TimelineText::SaveVcdButton, "SAVE_VCD_BUTTON", "Save VCD\u2026"},
+    {TimelineText::SaveVcdTitle, "SAVE_VCD_TITLE", "Save the run as a value change dump"},
+    {TimelineText::VcdFilter, "VCD_FILTER", "Value change dump (*.vcd)"},
+    // %1 the file, %2 the system's reason.
+    {TimelineText::VcdNotWritten, "VCD_NOT_WRITTEN", "Can't write %1: %2"},
+    {TimelineText::TimeAxis, "TIME_AXIS", "Time (ms)"},
+    // Where the cursor stands: %1 the time in ms, %2 the step.
+    {TimelineText::CursorAt, "CURSOR_AT", "%1 ms, step %2"},
+    // A port lane's name.
+    {TimelineText::ExpandTip, "EXPAND_TIP", "Click, or press Space, to show or hide its 32 bits"},
+    {TimelineText::NoRun, "NO_RUN", "No run recorded yet: run or step the program."},
+    // Travel to a moment, refused.
+    {TimelineText::TravelWhileRunning, "TRAVEL_WHILE_RUNNING",
+     "Travel waits for the program to halt: stop it first."},
+    // %1 the earliest step the recording reaches.
+    {TimelineText::TravelBeforeEarliest, "TRAVEL_BEFORE_EARLIEST",
+     "The recording was cut: the earliest step it still reaches is %1."},
+    // %1 the step the run ended at.
+    {TimelineText::TravelBeyondEnd, "TRAVEL_BEYOND_END",
+     "The run has not got there: it ended at step %1."},
+    // For screen readers: the drawing, and the list of events beside it.
+    {TimelineText::CanvasName, "CANVAS_NAME", "Timeline of the run"},
+    {TimelineText::CanvasDescription, "CANVAS_DESCRIPTION",
+     "Port A to D, port 0, the interrupt lines, the ticks and delays and the end over time. "
+     "Left and Right move the cursor, Enter travels there, plus and minus zoom, Home and End go "
+     "to the start and the end, Up and Down choose a lane, Space shows a port's bits."},
+    {TimelineText::EventsName, "EVENTS_NAME", "Events around the cursor"},
 }};
 
 constexpr bool TimelineTextsInOrder() {

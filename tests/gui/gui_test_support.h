@@ -67,7 +67,7 @@ inline void Assemble(Session& session, std::string_view source) {
 // open (in a nested event loop, like a real modal dialog) until CloseAll.
 class FakeDialogs final : public IDialogs {
   public:
-    enum class Kind { Message, OpenFile, AskText, AskSave };
+    enum class Kind { Message, OpenFile, SaveFile, AskText, AskSave };
     struct Shown {
         Kind kind;
         MessageIcon icon = MessageIcon::None;
@@ -77,7 +77,8 @@ class FakeDialogs final : public IDialogs {
     };
 
     std::vector<Shown> shown;
-    // Answers in order; a null QString() stands for a cancelled dialog.
+    // Answers in order, to OpenFile and SaveFile alike; a null QString()
+    // stands for a cancelled dialog.
     std::deque<QString> fileAnswers;
     std::deque<QString> textAnswers;
     // Answers to AskSave in order; Cancel, which loses nothing, when empty.
@@ -92,6 +93,11 @@ class FakeDialogs final : public IDialogs {
     std::optional<QString> OpenFile(QWidget*, const QString& title, const QString& initial,
                                     const QString& filter) override {
         shown.push_back({Kind::OpenFile, MessageIcon::None, title, initial, filter});
+        return Next(fileAnswers);
+    }
+    std::optional<QString> SaveFile(QWidget*, const QString& title, const QString& initial,
+                                    const QString& filter) override {
+        shown.push_back({Kind::SaveFile, MessageIcon::None, title, initial, filter});
         return Next(fileAnswers);
     }
     std::optional<QString> AskText(QWidget*, const QString& title, const QString& label,
