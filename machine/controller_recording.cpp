@@ -69,6 +69,7 @@ void Controller::ForgetRecording() {
     hostTimeUs_ = 0;
     lastClockEventUs_ = -1;
     hostStep_ = steps_;
+    hostLook_ = std::chrono::steady_clock::now();
     pendingEvents_.clear();
     events_.Clear();
 }
@@ -225,7 +226,8 @@ std::int64_t Controller::TimeAt(std::uint64_t step) const {
 }
 
 void Controller::SampleHostTime(std::uint64_t stepNow) {
-    if (io_.HasInstalledClock() || wentBack_ || travelling_) return;
+    // Only a run's own time counts: a halted machine's clock stands still.
+    if (io_.HasInstalledClock() || wentBack_ || travelling_ || running_.load() == 0) return;
     const auto now = std::chrono::steady_clock::now();
     const std::int64_t before = hostTimeUs_;
     const std::int64_t after =

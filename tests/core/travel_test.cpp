@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "machine/controller.h"
@@ -189,6 +191,31 @@ TEST(RunEvents, TicksEntriesAndReturnsWithTheirDepthOnTheVirtualClock) {
     std::vector<RunEvent> again;
     controller.Events().CopyFrom(0, again);
     EXPECT_EQ(again, events);
+}
+
+TEST(RunEvents, TheHostsClockCountsOnlyTheTimeOfRuns) {
+    Controller controller(1024);
+    Load(controller, {{OP_IOPTU, ports::kPortA}, {OP_OUT}, {OP_STOP}});
+    // Copies taken while halted, before the run and after it, move nothing.
+    MachineSnapshot copy;
+    controller.Snapshot(copy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    controller.Snapshot(copy);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(controller.Run(), 0);
+    controller.Wait();
+    const auto ran = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::steady_clock::now() - start)
+                         .count();
+    const std::int64_t atStop = controller.RunTimeUs();
+    EXPECT_LE(atStop, ran);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    controller.Snapshot(copy);
+    EXPECT_EQ(controller.RunTimeUs(), atStop);
+    std::vector<RunEvent> events;
+    controller.Events().CopyFrom(0, events);
+    ASSERT_FALSE(events.empty());
+    for (const RunEvent& event : events) EXPECT_LE(event.timeUs, atStop);
 }
 
 }  // namespace
