@@ -768,14 +768,35 @@ void TimelineCanvas::PaintBusy(QPainter& painter, const Strip& strip, double fro
     painter.fillRect(block, QBrush(kBusy.darker(120), Qt::BDiagPattern));
 }
 
+template <class Stretch, class Single>
+void TimelineCanvas::WalkLane(QPainter& painter, const Strip& strip, const LaneWindow& window,
+                              double fromX, Stretch stretch, Single single) const {
+    std::optional<Change> current = window.before;
+    double x = fromX;
+    const auto hold = [&](double a, double b) {
+        b = std::min(b, strip.right);
+        if (current && b > a) stretch(a, b, *current);
+    };
+    for (const DrawEntry& entry : window.entries) {
+        const double at = PlotX(entry.firstUs);
+        hold(x, at);
+        if (entry.count > 1) {
+            const double end = std::max(PlotX(entry.last.timeUs), at + 2);
+            PaintBusy(painter, strip, at, end);
+            x = end;
+        } else {
+            single(at, entry.last);
+            x = at;
+        }
+        current = entry.last;
+    }
+    hold(x, strip.right);
+}
+
 void TimelineCanvas::PaintBus(QPainter& painter, const Row& row, const Strip& strip,
                               const LaneWindow& window) const {
     const double mid = (strip.top + strip.bottom) / 2;
-    std::optional<Change> current = window.before;
-    double x = strip.left - 8;
-    const auto segment = [&](double a, double b) {
-        b = std::min(b, strip.right);
-        if (!current || b <= a) return;
+    const auto stretch = [&](double a, double b, const Change& current) {
         const double slant = std::min(3.0, (b - a) / 2);
         QPainterPath shape;
         shape.moveTo(a, mid);
@@ -800,98 +821,55 @@ void TimelineCanvas::PaintBus(QPainter& painter, const Row& row, const Strip& st
                              Qt::AlignCenter, text);
         }
     };
-    for (const DrawEntry& entry : window.entries) {
-        const double at = PlotX(entry.firstUs);
-        segment(x, at);
-        if (entry.count > 1) {
-            const double end = std::max(PlotX(entry.last.timeUs), at + 2);
-            PaintBusy(painter, strip, at, end);
-            x = end;
-        } else {
-            // What made the change: its colour, and a flag on the user's.
-            const QColor colour = SourceColour(entry.last.kind);
-            painter.setPen(QPen(colour, 2));
-            painter.drawLine(QPointF(at, strip.top - 2), QPointF(at, strip.bottom + 2));
-            if (colour == kUser) {
-                painter.setRenderHint(QPainter::Antialiasing, true);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(colour);
-                const std::array<QPointF, 3> flag{QPointF(at, strip.top - 3),
-                                                  QPointF(at + 6, strip.top - 3),
-                                                  QPointF(at, strip.top + 3)};
-                painter.drawPolygon(flag.data(), 3);
-                painter.setRenderHint(QPainter::Antialiasing, false);
-            }
-            x = at;
-        }
-        current = entry.last;
-    }
-    segment(x, strip.right);
+    const auto single = [&](double at, const Change& change) {
+        // What made the change: its colour, and a flag on the user's.
+        const QColor colour = SourceColour(change.kind);
+        painter.setPen(QPen(colour, 2));
+        painter.drawLine(QPointF(at, strip.top - 2), QPointF(at, strip.bottom + 2));
+        if (colour != kUser) return;
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        const std::array<QPointF, 3> flag{
+            QPointF(at, strip.top - 3), QPointF(at + 6, strip.top - 3), QPointF(at, strip.top + 3)};
+        painter.drawPolygon(flag.data(), 3);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    };
+    WalkLane(painter, strip, window, strip.left - 8, stretch, single);
 }
 
 void TimelineCanvas::PaintBit(QPainter& painter, const Strip& strip,
                               const LaneWindow& window) const {
-    std::optional<Change> current = window.before;
-    double x = strip.left - 2;
-    const auto level = [&](const Change& change) {
-        return change.value != 0 ? strip.top : strip.bottom;
-    };
-    const auto segment = [&](double a, double b) {
-        b = std::min(b, strip.right);
-        if (!current || b <= a) return;
-        if (current->value != 0) {
+    const auto stretch = [&](double a, double b, const Change& current) {
+        const double level = current.value != 0 ? strip.top : strip.bottom;
+        if (current.value != 0) {
             painter.fillRect(QRectF(a, strip.top, b - a, strip.bottom - strip.top),
                              QColor(225, 240, 225));
         }
         painter.setPen(QPen(QColor(30, 110, 40), 1.5));
-        painter.drawLine(QPointF(a, level(*current)), QPointF(b, level(*current)));
+        painter.drawLine(QPointF(a, level), QPointF(b, level));
     };
-    for (const DrawEntry& entry : window.entries) {
-        const double at = PlotX(entry.firstUs);
-        segment(x, at);
-        if (entry.count > 1) {
-            const double end = std::max(PlotX(entry.last.timeUs), at + 2);
-            PaintBusy(painter, strip, at, end);
-            x = end;
-        } else {
-            painter.setPen(QPen(SourceColour(entry.last.kind), 1.5));
-            painter.drawLine(QPointF(at, strip.top), QPointF(at, strip.bottom));
-            x = at;
-        }
-        current = entry.last;
-    }
-    segment(x, strip.right);
+    const auto single = [&](double at, const Change& change) {
+        painter.setPen(QPen(SourceColour(change.kind), 1.5));
+        painter.drawLine(QPointF(at, strip.top), QPointF(at, strip.bottom));
+    };
+    WalkLane(painter, strip, window, strip.left - 2, stretch, single);
 }
 
 void TimelineCanvas::PaintLine(QPainter& painter, const Strip& strip,
                                const LaneWindow& window) const {
-    std::optional<Change> current = window.before;
-    double x = strip.left - 2;
     const double height = strip.bottom - strip.top;
     // A handler's span, taller and darker the deeper it is nested.
-    const auto segment = [&](double a, double b) {
-        b = std::min(b, strip.right);
-        if (!current || current->value <= 0 || b <= a) return;
-        const auto depth = static_cast<std::size_t>(std::min<Word>(current->value, 3));
+    const auto stretch = [&](double a, double b, const Change& current) {
+        if (current.value <= 0) return;
+        const auto depth = static_cast<std::size_t>(std::min<Word>(current.value, 3));
         const double top = strip.bottom - height * static_cast<double>(depth + 1) / 4;
         const QRectF span(a, top, std::max(1.0, b - a), strip.bottom - top);
         painter.fillRect(span, kDepths[depth - 1]);
         painter.setPen(kDepths[2].darker(130));
         painter.drawLine(span.topLeft(), span.topRight());
     };
-    for (const DrawEntry& entry : window.entries) {
-        const double at = PlotX(entry.firstUs);
-        segment(x, at);
-        if (entry.count > 1) {
-            const double end = std::max(PlotX(entry.last.timeUs), at + 2);
-            PaintBusy(painter, strip, at, end);
-            x = end;
-        } else {
-            x = at;
-        }
-        current = entry.last;
-    }
-    segment(x, strip.right);
+    WalkLane(painter, strip, window, strip.left - 2, stretch, [](double, const Change&) {});
 }
 
 void TimelineCanvas::PaintMarks(QPainter& painter, const Strip& strip,

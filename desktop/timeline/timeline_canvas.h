@@ -139,6 +139,12 @@ class TimelineCanvas final : public QWidget {
     void PaintEnd(QPainter& painter, const Row& row, const Strip& strip,
                   const LaneWindow& window) const;
     void PaintBusy(QPainter& painter, const Strip& strip, double from, double to) const;
+    // Walks a lane's draw entries from `fromX`: `stretch(a, b, change)` for
+    // each stretch the lane held a value, dense columns painted busy, and
+    // `single(at, change)` at each change drawn alone.
+    template <class Stretch, class Single>
+    void WalkLane(QPainter& painter, const Strip& strip, const LaneWindow& window, double fromX,
+                  Stretch stretch, Single single) const;
     void PaintMarkers(QPainter& painter) const;
 
     Timeline& timeline_;
