@@ -55,6 +55,10 @@ std::optional<HaltReason> Controller::RunLoops(std::uint64_t budget, bool resumi
         ResumeTimer();
         hostLook_ = std::chrono::steady_clock::now();
         hostStep_ = steps_;
+    } else {
+        // Going on after a pause within the run (a dialog, a delay, the
+        // pacing of a slowed run): the time waited lies before this step.
+        SampleHostTime(steps_);
     }
     for (;;) {
         if (!wentBack_) TakeDueCopies();

@@ -218,5 +218,21 @@ TEST(RunEvents, TheHostsClockCountsOnlyTheTimeOfRuns) {
     for (const RunEvent& event : events) EXPECT_LE(event.timeUs, atStop);
 }
 
+TEST(RunEvents, TimeWaitedBetweenSlicesOfARunFallsBeforeItsNextStep) {
+    Controller controller(1024);
+    Load(controller, {{OP_IOPTU, ports::kPortA}, {OP_OUT}, {OP_OUT}, {OP_STOP}});
+    ASSERT_EQ(controller.RunSlice(2), std::nullopt);
+    // The host waits within the run, as the page waits for a delay.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_EQ(controller.RunSlice(10), HaltReason::Stop);
+    std::vector<RunEvent> writes;
+    std::vector<RunEvent> events;
+    controller.Events().CopyFrom(0, events);
+    for (const RunEvent& event : events)
+        if (event.kind == RunEventKind::PortWrite) writes.push_back(event);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_GE(writes[1].timeUs - writes[0].timeUs, 30000);
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -39,15 +39,6 @@ void PageConsole::ShowNumber(Word value) {
     board_.Defer(Pending::Tell);
 }
 
-void TakeTimeWaited(Board& board) {
-    if (board.pending == Pending::None) return;
-    // A copy of the machine hands the run's events over, timed by a look at
-    // the clock: the time waited lies before the next instruction, not spread
-    // over the instructions after it.
-    static MachineSnapshot copy;
-    board.session.Machine().Snapshot(copy);
-}
-
 Board& TheBoard() {
     static Board board;
     return board;

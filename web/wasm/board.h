@@ -73,10 +73,6 @@ Board& TheBoard();
 // The panel of that index (0 to 3), or null.
 PortModel* Panel(int index);
 
-// Before the run goes on after a request it ended a slice with (a delay, a
-// dialog): the time the worker waited counts as the run's, up to this step.
-void TakeTimeWaited(Board& board);
-
 // What a slice ended on, as the C interface returns it (a Halt).
 int SliceResult(const std::optional<HaltReason>& halt);
 inline constexpr int kBreakpointHalt = static_cast<int>(Halt::Breakpoint);

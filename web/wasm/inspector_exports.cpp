@@ -120,7 +120,6 @@ const char* tavrin_source_text(int index) {
 // tavrin_run_slice returns, with 8 when all count instructions ran.
 int tavrin_run_steps(double count, int continuing) {
     auto& board = TheBoard();
-    TakeTimeWaited(board);
     board.pending = Pending::None;
     const std::optional<HaltReason> halt =
         board.session.Machine().RunStepsHere(static_cast<std::uint64_t>(count), continuing != 0);

@@ -121,7 +121,6 @@ void tavrin_clear() {
 // breakpoint on its next instruction counts.
 int tavrin_run_slice(double maxSteps, int continuing) {
     auto& board = TheBoard();
-    TakeTimeWaited(board);
     board.pending = Pending::None;
     return SliceResult(
         board.session.Machine().RunSlice(static_cast<std::uint64_t>(maxSteps), continuing != 0));
