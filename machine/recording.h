@@ -89,12 +89,15 @@ struct Checkpoint {
 
 // A copy of the machine is taken every this many steps at first; when there
 // are kMaxCheckpoints, every other one goes and the interval doubles, so a run
-// of any length keeps a bounded number, spread over all of it.
-inline constexpr std::uint64_t kFirstCheckpointInterval = std::uint64_t{1} << 16;
+// of any length keeps a bounded number, spread over all of it. Copies cost the
+// full-speed loop far more than their own time (a copy every 300 µs slowed it
+// by an eighth), so they stay a millisecond and more apart.
+inline constexpr std::uint64_t kFirstCheckpointInterval = std::uint64_t{1} << 20;
 inline constexpr std::size_t kMaxCheckpoints = 1024;
-// Besides, the last two copies of a run every this many steps (well under a
-// millisecond at full speed), whatever the spacing of the others.
-inline constexpr std::uint64_t kRecentCopyInterval = std::uint64_t{1} << 18;
+// Besides, the last two copies of a run every this many steps (some 5 ms at
+// full speed), whatever the spacing of the others: step back from where a
+// long run halted goes over no more than that.
+inline constexpr std::uint64_t kRecentCopyInterval = std::uint64_t{1} << 22;
 inline constexpr std::size_t kRecentCopies = 2;
 // Step back where no step is kept travels to the previous one and keeps this
 // many before it, so that the following ones are quick too.
