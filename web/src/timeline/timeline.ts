@@ -18,31 +18,45 @@ import { type TimelineActions, attachInput } from "./input";
 import { type CursorValue, type Lane, LaneKind, type TimelineModel, sameLane, timelineModel } from "./model";
 import { AXIS_HEIGHT, type Colours, laneHeight, paint, readColours } from "./painter";
 import { TimeWindow } from "./time_window";
+import {
+  CURSOR_AT,
+  EVENTS_NAME,
+  FIT_BUTTON,
+  NO_RUN,
+  OPEN_BUTTON,
+  SAVE_VCD_BUTTON,
+  SAVE_VCD_TITLE,
+  TRAVEL_BEFORE_EARLIEST,
+  TRAVEL_BEYOND_END,
+  TRAVEL_WHILE_RUNNING,
+} from "../generated/timeline_texts";
+import { fillIn } from "../texts";
 
-const TITLE = "Timeline";
+// The texts the desktop's timeline shows too come from the timeline's table.
+const TITLE = OPEN_BUTTON;
 const CANVAS_LABEL =
   "Timeline of the run: the arrow keys move the cursor, + and \u2212 zoom, and Enter, while no run is in " +
   "progress, puts the machine at the cursor";
-const EVENTS_TITLE = "Events around the cursor";
+const EVENTS_TITLE = EVENTS_NAME;
 const VALUES_LABEL = "Each lane's value at the cursor";
-const NO_EVENTS = "No events yet: run a program.";
+const NO_EVENTS = NO_RUN;
 const HINT = "Wheel or pinch to zoom, drag to pan; click a moment while no run is in progress to go there.";
 // Events listed on either side of the cursor.
 const EVENTS_EACH_SIDE = 4;
 
 const milliseconds = (timeUs: number) => (timeUs / 1000).toFixed(3);
-const positionText = (timeUs: number, step: number) => `${milliseconds(timeUs)} ms, step ${step}`;
+const positionText = (timeUs: number, step: number) => fillIn(CURSOR_AT, milliseconds(timeUs), step);
 
 function travelNote(outcome: TravelOutcome, limit: number, step: number): string {
   switch (outcome) {
     case TravelOutcome.Done:
       return `The machine is at step ${step}.`;
     case TravelOutcome.Running:
-      return "A run is in progress: stop it first.";
+      return TRAVEL_WHILE_RUNNING;
     case TravelOutcome.BeforeEarliest:
-      return `The run's record reaches back to step ${limit} only.`;
+      return fillIn(TRAVEL_BEFORE_EARLIEST, limit);
     case TravelOutcome.BeyondEnd:
-      return `The run has not got there: it ended at step ${limit}.`;
+      return fillIn(TRAVEL_BEYOND_END, limit);
   }
 }
 
@@ -67,12 +81,12 @@ title.id = "timeline-title";
 const close = button("\u00d7", "timeline-close", "Close the timeline");
 titleBar.append(title, close);
 
-const fitButton = button("Fit", "timeline-command");
+const fitButton = button(FIT_BUTTON, "timeline-command");
 fitButton.title = "Show the whole run, and follow it as it goes on";
 const zoomIn = button("+", "timeline-command timeline-zoom", "Zoom in");
 const zoomOut = button("\u2212", "timeline-command timeline-zoom", "Zoom out");
-const saveButton = button("Save VCD\u2026", "timeline-command");
-saveButton.title = "Save the run as a value change dump for waveform viewers";
+const saveButton = button(SAVE_VCD_BUTTON, "timeline-command");
+saveButton.title = SAVE_VCD_TITLE;
 const position = element("span", "timeline-position");
 const controls = element("div", "timeline-controls");
 controls.append(fitButton, zoomOut, zoomIn, saveButton, position);
