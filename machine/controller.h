@@ -323,6 +323,11 @@ class Controller final : public IController,
     void InputsAfter(bool takePosted);
     void ApplyPosted(InputPhase phase);
     void Apply(const InputEntry& entry);
+    // A live input: applied, and logged for going over the run again.
+    void Take(const InputEntry& entry) {
+        Apply(entry);
+        Log(entry);
+    }
     void Log(const InputEntry& entry);
     // The interrupt check, with its entries and returns recorded.
     void Service();
@@ -343,8 +348,8 @@ class Controller final : public IController,
     }
     void KeepRecent();
     void RestoreCheckpoint(const Checkpoint& checkpoint);
-    // The end of going over recorded steps: what the recording held beyond
-    // this step is dropped, and the live inputs take over.
+    // The end of going over recorded steps: the recording ends at this step,
+    // what it held beyond is dropped, and the live inputs take over.
     void GoLive();
     // Goes over the recording up to `target`, keeping the last `kept` steps for step back.
     void ReplayTo(std::uint64_t target, std::uint64_t kept);

@@ -96,8 +96,7 @@ void Controller::PollTime(std::uint64_t step, InputPhase phase) {
     entry.kind = InputEntry::Kind::Timer;
     entry.devices = devices_.State();
     entry.subject = tick ? ports::kTimerLine : kNoLine;
-    Apply(entry);
-    Log(entry);
+    Take(entry);
     if (tick)
         Emit(RunEventKind::Tick, ports::kTimerLine, 0,
              phase == InputPhase::Before ? step - 1 : step);
@@ -137,37 +136,30 @@ void Controller::ApplyPosted(InputPhase phase) {
         lines.swap(posted_);
         values.swap(postedPorts_);
     }
-    const std::uint64_t step = phase == InputPhase::Before ? steps_ + 1 : steps_;
+    InputEntry entry;
+    entry.step = phase == InputPhase::Before ? steps_ + 1 : steps_;
+    entry.phase = phase;
     // A port's new value comes before the raise it causes.
+    entry.kind = InputEntry::Kind::PortInput;
     for (const auto& [port, value] : values) {
-        InputEntry entry;
-        entry.step = step;
-        entry.phase = phase;
-        entry.kind = InputEntry::Kind::PortInput;
         entry.subject = port;
         entry.value = value;
-        Apply(entry);
-        Log(entry);
+        Take(entry);
         Emit(RunEventKind::PortInput, port, value, steps_);
     }
+    entry.kind = InputEntry::Kind::Raise;
+    entry.value = 0;
     for (const Word line : lines) {
-        InputEntry entry;
-        entry.step = step;
-        entry.phase = phase;
         entry.subject = line;
-        Apply(entry);
-        Log(entry);
+        Take(entry);
     }
 }
 
 void Controller::InputsBefore(bool takePosted) {
     const bool posted = takePosted && (stopRequested_.load() & kInputBit) != 0;
-    if (wentBack_ && !travelling_ && (posted || steps_ >= recordEnd_)) {
-        // A live input before the recording's end: the run goes another way
-        // from here.
-        recordEnd_ = steps_;
-        GoLive();
-    }
+    // At the recording's end, or with a live input before it (the run goes
+    // another way from here), the live inputs take over.
+    if (wentBack_ && !travelling_ && (posted || steps_ >= recordEnd_)) GoLive();
     if (wentBack_) {
         const std::vector<InputEntry>& entries = inputs_.entries;
         while (inputs_.next < entries.size() && entries[inputs_.next].step == steps_ + 1 &&
@@ -182,19 +174,17 @@ void Controller::InputsBefore(bool takePosted) {
 void Controller::InputsAfter(bool takePosted) {
     if (wentBack_) {
         const std::vector<InputEntry>& entries = inputs_.entries;
-        while (inputs_.next < entries.size() && entries[inputs_.next].step <= steps_) {
-            // Before-entries of this step were taken before it; only After-ones are due.
+        // The Before-entries of this step were taken before it; only After-ones are due.
+        while (inputs_.next < entries.size() && entries[inputs_.next].step <= steps_)
             Apply(entries[inputs_.next++]);
-        }
-        if (travelling_) return;
-        if (takePosted && (stopRequested_.load() & kInputBit) != 0) {
-            recordEnd_ = steps_;
-            GoLive();
-        } else {
-            return;
-        }
     }
-    if (takePosted && (stopRequested_.load() & kInputBit) != 0) ApplyPosted(InputPhase::After);
+    if (!takePosted || (stopRequested_.load() & kInputBit) == 0) return;
+    if (wentBack_) {
+        // Posted inputs wait while travelling; otherwise a live one ends the recording here.
+        if (travelling_) return;
+        GoLive();
+    }
+    ApplyPosted(InputPhase::After);
 }
 
 void Controller::Service() {

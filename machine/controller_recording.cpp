@@ -158,6 +158,7 @@ std::uint64_t Controller::RecordingBudget() const {
 
 void Controller::GoLive() {
     wentBack_ = false;
+    recordEnd_ = steps_;
     inputs_.TruncateAfter(steps_);
     inputs_.next = inputs_.entries.size();
     FlushEvents(steps_);

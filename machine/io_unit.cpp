@@ -123,11 +123,12 @@ Word IoUnit::ReadPort(Word port) {
 }
 
 void IoUnit::WritePort(Word port, Word value) {
-    const bool replaying = tape_ != nullptr && tape_->Replaying();
+    // Asked only where it matters: a write to a cell needs no tape.
+    const auto replaying = [this] { return tape_ != nullptr && tape_->Replaying(); };
     if (port == ports::kUser) {
         // Gone over again, a message already shown is not shown twice.
         if (tape_ != nullptr) tape_->Wrote(port, value);
-        if (console_ != nullptr && !replaying) {
+        if (console_ != nullptr && !replaying()) {
             if (tape_ != nullptr) tape_->Waiting();
             console_->ShowNumber(value);
             if (tape_ != nullptr) tape_->Waited();
@@ -145,7 +146,7 @@ void IoUnit::WritePort(Word port, Word value) {
         if (tape_ != nullptr) tape_->Delayed(value);
         // Gone over again, the time has passed already; the timer's ticks
         // come from the recording.
-        if (replaying) return;
+        if (replaying()) return;
         if (tape_ != nullptr) tape_->Waiting();
         if (clock_ != nullptr) {
             clock_->Delay(value);
@@ -165,7 +166,7 @@ void IoUnit::WritePort(Word port, Word value) {
     if (external_ != nullptr) {
         // Gone over again, the panel takes the value without it being
         // reported as a write a second time.
-        if (replaying) {
+        if (replaying()) {
             external_->Restore(port, value);
         } else {
             external_->Write(port, value);
